@@ -1,0 +1,80 @@
+// The diagnostic log: information, warning, error and exception lines, one process-wide stream.
+//
+// Text is kept exactly as given, colour markup such as "<color=red>...</color>" included: it is
+// part of the line. Lines go to stderr, to an optional file sink and to any listeners (tests use a
+// LogCapture). A filter can pass exceptions only, as the production build does. Safe to call from
+// any thread; listeners are called on the logging thread, one line at a time.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+enum class LogType { Info, Warning, Error, Exception };
+
+struct LogEntry {
+    LogType type = LogType::Info;
+    std::string text;
+};
+
+enum class LogFilter { Everything, ExceptionsOnly };
+
+class Log {
+public:
+    using Listener = std::function<void(const LogEntry&)>;
+
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Exception(std::string_view text);
+    // Logs the exception's message, prefixed by where it was caught.
+    static void Exception(const std::exception& error, std::string_view where = {});
+
+    static void SetFilter(LogFilter filter);
+    static LogFilter Filter();
+
+    // Appends every line that passes the filter to this file (created with its folders).
+    static bool OpenFileSink(const std::filesystem::path& file);
+    static void CloseFileSink();
+    static void SetStderrEnabled(bool enabled);
+
+    // Listeners see every line that passes the filter.
+    static int AddListener(Listener listener);
+    static void RemoveListener(int id);
+
+    static std::string_view TypeName(LogType type);
+
+private:
+    static void Write(LogType type, std::string_view text);
+};
+
+// Collects the log lines written during its lifetime (whatever the stderr switch says).
+class LogCapture {
+public:
+    explicit LogCapture(bool silenceStderr = true);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogEntry> Entries() const;
+    std::vector<std::string> Lines(LogType type) const;
+    bool Contains(std::string_view fragment) const;
+    bool Contains(LogType type, std::string_view fragment) const;
+    std::size_t Count(LogType type) const;
+    void Clear();
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<LogEntry> _entries;
+    int _listenerId = 0;
+    bool _restoreStderr = false;
+};
+
+}  // namespace Platform

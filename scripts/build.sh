@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds Decant into build/ (or $DECANT_BUILD_DIR). Extra arguments go to cmake's
+# configure step. Under CI warnings are errors.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${DECANT_BUILD_DIR:-$root/build}"
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S "$root" -B "$build" "${generator[@]}" -DDECANT_WERROR="$werror" "$@" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,108 @@
+// A named object in the world with a transform and any number of components.
+//
+// The world owns every game object: GameObject::Create returns an observer pointer that stays valid
+// until the object is destroyed (use Handle<GameObject> where it may die while referenced).
+// Deactivating an object disables its components and those of its children in the hierarchy.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Object.h"
+
+namespace Platform {
+
+class Transform;
+class World;
+
+class GameObject : public Object {
+public:
+    static GameObject* Create(std::string name, Transform* parent = nullptr);
+    ~GameObject() override;
+
+    const std::string& name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    const std::string& tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+    bool CompareTag(const std::string& tag) const { return _tag == tag; }
+
+    Transform& transform() const { return *_transform; }
+
+    void SetActive(bool active);
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const;
+    bool destroyRequested() const { return _destroyRequested; }
+    bool persistent() const { return _persistent; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent<T>: T must derive from Platform::Component");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : _components) {
+            if (auto* match = dynamic_cast<T*>(component.get()); match && !component->_destroyRequested) return match;
+        }
+        return nullptr;
+    }
+
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (const auto& component : _components) {
+            if (auto* match = dynamic_cast<T*>(component.get())) found.push_back(match);
+        }
+        return found;
+    }
+
+    // Depth first, this object first. Inactive objects are skipped unless asked for.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+
+private:
+    friend class World;
+    friend class Transform;
+    friend void DontDestroyOnLoad(GameObject*);
+
+    explicit GameObject(std::string name);
+    void Attach(std::unique_ptr<Component> component);
+    // Delivers Awake/OnEnable or OnDisable to this object's components and its children's after a
+    // change of active-in-hierarchy state.
+    void PropagateActivation(bool nowActive);
+
+    std::string _name;
+    std::string _tag = "Untagged";
+    bool _activeSelf = true;
+    bool _destroyRequested = false;
+    bool _persistent = false;
+    Transform* _transform = nullptr;
+    std::vector<std::unique_ptr<Component>> _components;
+};
+
+// Destruction happens at the end of the current frame; children go with their parent.
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+// Keeps a root object (and its children) across scene loads; a child is first moved to the root.
+void DontDestroyOnLoad(GameObject* object);
+
+}  // namespace Platform
+
+#include "Platform/Runtime/Transform.h"
+
+template <class T>
+T* Platform::Component::GetComponent() const {
+    return gameObject().GetComponent<T>();
+}

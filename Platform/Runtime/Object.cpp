@@ -1,0 +1,14 @@
+#include "Platform/Runtime/Object.h"
+
+#include <atomic>
+
+namespace Platform {
+namespace {
+std::atomic<int> g_nextInstanceId{1};
+}
+
+Object::Object() : _instanceId(g_nextInstanceId.fetch_add(1)), _life(std::make_shared<Object*>(this)) {}
+
+Object::~Object() { *_life = nullptr; }
+
+}  // namespace Platform

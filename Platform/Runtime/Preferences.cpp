@@ -1,0 +1,125 @@
+#include "Platform/Runtime/Preferences.h"
+
+#include <mutex>
+#include <optional>
+
+#include "Platform/Core/Json.h"
+#include "Platform/Core/Log.h"
+#include "Platform/Runtime/AtomicFile.h"
+#include "Platform/Runtime/DataDirectory.h"
+
+namespace Platform {
+namespace {
+
+struct Store {
+    std::mutex mutex;
+    std::optional<Json> values;  // {"key": {"type": "int"|"float"|"string", "value": ...}}
+};
+
+Store& S() {
+    static Store store;
+    return store;
+}
+
+std::filesystem::path FilePath() { return DataDirectory::Path() / "preferences.json"; }
+
+Json& Values(Store& store) {
+    if (store.values) return *store.values;
+    store.values = Json::object();
+    std::error_code ec;
+    if (!std::filesystem::exists(FilePath(), ec)) return *store.values;
+    const auto text = ReadWholeFile(FilePath());
+    auto parsed = text ? ParseJson(*text) : std::nullopt;
+    if (!parsed || !parsed->is_object()) {
+        Log::Warning("[Preferences] preferences file does not parse; starting empty");
+        return *store.values;
+    }
+    for (auto& [key, entry] : parsed->items()) {
+        if (entry.is_object() && entry.contains("type") && entry.contains("value")) (*store.values)[key] = entry;
+    }
+    return *store.values;
+}
+
+void Write(Store& store) {
+    std::string error;
+    if (!WriteFileAtomically(FilePath(), DumpJson(Values(store)), &error)) {
+        Log::Error("[Preferences] cannot save: " + error);
+    }
+}
+
+template <class T>
+void Set(const std::string& key, const char* type, T value) {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    Values(store)[key] = Json{{"type", type}, {"value", value}};
+    Write(store);
+}
+
+const Json* Get(Store& store, const std::string& key, const char* type) {
+    Json& values = Values(store);
+    const auto it = values.find(key);
+    if (it == values.end()) return nullptr;
+    const Json& entry = *it;
+    if (entry.value("type", "") != type) return nullptr;
+    return &entry["value"];
+}
+
+}  // namespace
+
+void Preferences::SetString(const std::string& key, const std::string& value) { Set(key, "string", value); }
+void Preferences::SetInt(const std::string& key, std::int32_t value) { Set(key, "int", value); }
+void Preferences::SetFloat(const std::string& key, float value) { Set(key, "float", value); }
+
+std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    const Json* value = Get(store, key, "string");
+    return value && value->is_string() ? value->get<std::string>() : defaultValue;
+}
+
+std::int32_t Preferences::GetInt(const std::string& key, std::int32_t defaultValue) {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    const Json* value = Get(store, key, "int");
+    return value && value->is_number_integer() ? value->get<std::int32_t>() : defaultValue;
+}
+
+float Preferences::GetFloat(const std::string& key, float defaultValue) {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    const Json* value = Get(store, key, "float");
+    return value && value->is_number() ? value->get<float>() : defaultValue;
+}
+
+bool Preferences::HasKey(const std::string& key) {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    return Values(store).contains(key);
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    if (Values(store).erase(key) > 0) Write(store);
+}
+
+void Preferences::DeleteAll() {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    Values(store) = Json::object();
+    Write(store);
+}
+
+void Preferences::Save() {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    Write(store);
+}
+
+void Preferences::Reload() {
+    auto& store = S();
+    std::lock_guard lock(store.mutex);
+    store.values.reset();
+}
+
+}  // namespace Platform

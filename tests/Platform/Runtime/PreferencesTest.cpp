@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Platform/Core/Log.h"
+#include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/Preferences.h"
+#include "TestSupport/TempDataDirectory.h"
+
+using namespace Platform;
+
+TEST(Preferences, RoundTripAcrossReloads) {
+    TempDataDirectory dir;
+    Preferences::SetString("SoftCloseTimer", "11/14/2023 22:13:20");
+    Preferences::SetInt("count", 7);
+    Preferences::SetFloat("banner_ad_revenue_sum", 0.125f);
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetString("SoftCloseTimer"), "11/14/2023 22:13:20");
+    EXPECT_EQ(Preferences::GetInt("count"), 7);
+    EXPECT_FLOAT_EQ(Preferences::GetFloat("banner_ad_revenue_sum"), 0.125f);
+    EXPECT_EQ(Preferences::GetInt("banner_ad_revenue_sum", -1), -1);  // another type reads as default
+    Preferences::DeleteKey("count");
+    Preferences::Reload();
+    EXPECT_FALSE(Preferences::HasKey("count"));
+}
+
+TEST(Preferences, CorruptedFileReadsAsEmpty) {
+    TempDataDirectory dir;
+    std::ofstream(DataDirectory::Path() / "preferences.json") << "{\"SoftCloseTimer\": {\"type\"";
+    Preferences::Reload();
+    LogCapture log;
+    EXPECT_EQ(Preferences::GetString("SoftCloseTimer", "none"), "none");
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[Preferences]"));
+    Preferences::SetInt("after", 1);  // writing replaces the broken file
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("after"), 1);
+}

@@ -5,6 +5,8 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_WRITE_STATIC
 #define STBI_NO_STDIO
 #define STBI_WRITE_NO_STDIO
 #include <stb_image.h>

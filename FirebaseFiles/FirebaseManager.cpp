@@ -28,9 +28,12 @@ std::string RedLine(std::string_view head, const std::exception& error) {
 
 }  // namespace
 
-FirebaseManager::FirebaseManager() : _startState(std::make_shared<StartState>()) {
-    _startState->owner = this;
-    Instance = this;
+FirebaseManager::FirebaseManager() : _startState(std::make_shared<StartState>()) { _startState->owner = this; }
+
+void FirebaseManager::Awake() { Instance = this; }
+
+void FirebaseManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
 }
 
 FirebaseManager::~FirebaseManager() {

@@ -2,7 +2,8 @@
 // grants its consent flags, sends the analytics events that carry parameters and forwards
 // diagnostic text, custom keys and caught exceptions to the crash reporter.
 //
-// One long-lived instance (`Instance`) owns the start; the forwarding operations are class-wide
+// One long-lived component (`Instance`, set when it awakes, cleared when it is destroyed) owns
+// the start; the forwarding operations are class-wide
 // and usable before it exists: until the SDK has started, crash collection reports disabled and
 // they do nothing. Every SDK call is guarded; a failure becomes one red log line and the game goes
 // on. The dependency check answers on the SDK's worker thread, which only calls SDK setters and
@@ -14,12 +15,14 @@
 #include <memory>
 #include <string_view>
 
-class FirebaseManager {
+#include "Platform/Runtime/Component.h"
+
+class FirebaseManager : public Platform::Component {
 public:
     static FirebaseManager* Instance;
 
     FirebaseManager();
-    ~FirebaseManager();
+    ~FirebaseManager() override;
     FirebaseManager(const FirebaseManager&) = delete;
     FirebaseManager& operator=(const FirebaseManager&) = delete;
 
@@ -40,6 +43,10 @@ public:
     // Kept for callers that report through the facade; nothing is sent.
     static void LogException(const std::exception& p_exception);
     static void LogNoInternetConnectionException(const std::exception& p_exception);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     struct StartState;

@@ -10,7 +10,8 @@
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/DataDirectory.h"
-#include "Platform/Runtime/Files.h"
+#include "Platform/Core/TextEncoding.h"
+#include "Platform/Runtime/AtomicFile.h"
 
 namespace Platform {
 namespace {
@@ -138,7 +139,9 @@ void LocalAnalyticsSdk::LoadConsentLocked() const {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ConsentPath(), ec)) return;
     try {
-        const auto json = ParseJson(Files::ReadText(ConsentPath()));
+        const std::optional<std::string> bytes = ReadWholeFile(ConsentPath());
+        if (!bytes) return;
+        const auto json = ParseJson(DecodeText(*bytes));
         if (!json || !json->is_object()) return;
         for (ConsentType type : {ConsentType::AdStorage, ConsentType::AnalyticsStorage, ConsentType::AdUserData,
                                  ConsentType::AdPersonalization}) {
@@ -163,9 +166,9 @@ void LocalAnalyticsSdk::SetConsent(const ConsentMap& consent) {
     try {
         std::error_code ec;
         std::filesystem::create_directories(Folder(), ec);
-        Files::WriteAtomically(ConsentPath(), DumpJson(stored));
+        // On failure the flags are kept in memory for this run; the events file still records them.
+        WriteFileAtomically(ConsentPath(), DumpJson(stored));
     } catch (const std::exception&) {
-        // Kept in memory for this run; the events file below still records the change.
     }
     Json line = Json::object();
     line["time"] = NowText();

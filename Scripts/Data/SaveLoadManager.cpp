@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -10,24 +11,38 @@
 #include "FirebaseFiles/FirebaseManager.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/DataDirectory.h"
-#include "Platform/Runtime/Files.h"
+#include "Platform/Core/TextEncoding.h"
+#include "Platform/Runtime/AtomicFile.h"
 
-using Platform::Files;
 using Platform::Log;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kByteOrderMark = Platform::kUtf8ByteOrderMark;
 
 fs::path PathOf(const std::string& path) { return fs::path(path); }
+
+std::string ReadBytes(const fs::path& p_path) {
+    std::string reason;
+    std::optional<std::string> bytes = Platform::ReadWholeFile(p_path, &reason);
+    if (!bytes) throw fs::filesystem_error(reason, p_path, std::make_error_code(std::errc::io_error));
+    return std::move(*bytes);
+}
+
+void WriteBytes(const fs::path& p_path, std::string_view p_bytes) {
+    std::string reason;
+    if (!Platform::WriteFileAtomically(p_path, p_bytes, &reason)) {
+        throw fs::filesystem_error(reason, p_path, std::make_error_code(std::errc::io_error));
+    }
+}
 
 void SaveBytes(std::string_view bytes, std::string_view p_name, std::string_view p_directory) {
     if (!p_directory.empty() && !SaveLoadManager::DirectoryExists(p_directory, {})) {
         fs::create_directories(PathOf(SaveLoadManager::GetPath(p_directory, {})));
     }
-    Files::WriteAtomically(PathOf(SaveLoadManager::GetPath(p_name, p_directory)), bytes);
+    WriteBytes(PathOf(SaveLoadManager::GetPath(p_name, p_directory)), bytes);
 }
 
 }  // namespace
@@ -57,7 +72,7 @@ std::string SaveLoadManager::_intenalRegularLoadFile(const std::string& p_path) 
     try {
         if (!fs::is_regular_file(PathOf(p_path))) return {};
         Log::Info("[SaveLoadManager][_internalRegularLoadFile] Loading file " + p_path);
-        return Files::ReadText(PathOf(p_path));
+        return Platform::DecodeText(ReadBytes(PathOf(p_path)));
     } catch (const std::exception& error) {
         const std::string line = "[SaveLoadManager][_intenalRegularLoadFile] Tried to load file " + p_path + " but it was an exception";
         FirebaseManager::CrashlyticsLog(line);
@@ -82,7 +97,7 @@ void SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, 
         std::string bytes;
         bytes.reserve(kByteOrderMark.size() + p_file_content.size());
         bytes.append(kByteOrderMark).append(p_file_content);
-        Files::WriteAtomically(PathOf(p_path), bytes);
+        WriteBytes(PathOf(p_path), bytes);
     } catch (const std::exception&) {
         Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception");
     }
@@ -135,7 +150,7 @@ void SaveLoadManager::DeleteFilesOnDirectory(std::string_view p_directory_name, 
 
 Platform::ImageSprite SaveLoadManager::LoadSprite(std::string_view p_sprite_name, std::string_view p_directory) {
     const fs::path path = PathOf(GetPath(p_sprite_name, p_directory));
-    const std::string bytes = Files::ReadAll(path);
+    const std::string bytes = ReadBytes(path);
     std::string reason;
     auto image = Platform::DecodeImage(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &reason);
@@ -162,7 +177,7 @@ bool SaveLoadManager::SetAsideUnreadableFile(std::string_view p_file_name, std::
     try {
         if (!fs::is_regular_file(PathOf(path))) return false;
         if (fs::file_size(PathOf(path)) <= kByteOrderMark.size()) {
-            const std::string bytes = Files::ReadAll(PathOf(path));
+            const std::string bytes = ReadBytes(PathOf(path));
             if (bytes.empty() || bytes == kByteOrderMark) return false;
         }
         fs::rename(PathOf(path), PathOf(aside));

@@ -6,6 +6,8 @@
 
 #include "FirebaseFiles/FirebaseManager.h"
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Support/JsonLines.h"
 #include "Support/ScopedDataDirectory.h"
@@ -62,7 +64,11 @@ protected:
         return ref;
     }
     void TearDown() override { AnalyticsSdk::ResetInstance(); }
+    static FirebaseManager& CreateManager() {
+        return *GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
+    }
 
+    HeadlessApp app;
     TestSupport::ScopedDataDirectory dir;
     LogCapture log;
 };
@@ -71,7 +77,7 @@ protected:
 
 TEST_F(FirebaseManagerTest, StartGrantsConsentAndInitializesOnTheWorkerThread) {
     LocalAnalyticsSdk& sdk = InstallLocal();
-    FirebaseManager manager;
+    FirebaseManager& manager = CreateManager();
     EXPECT_EQ(FirebaseManager::Instance, &manager);
     manager.StartFirebase();
     sdk.WaitForPendingChecks();
@@ -97,7 +103,7 @@ TEST_F(FirebaseManagerTest, StartGrantsConsentAndInitializesOnTheWorkerThread) {
 
 TEST_F(FirebaseManagerTest, ConsentFlagsFollowTheArgument) {
     LocalAnalyticsSdk& sdk = InstallLocal();
-    FirebaseManager manager;
+    FirebaseManager& manager = CreateManager();
     manager.UpdateConsentFlags(false);
     ASSERT_EQ(sdk.Consent().size(), 4u);
     for (const auto& [type, status] : sdk.Consent()) EXPECT_EQ(status, ConsentStatus::Denied) << EnumName(type);
@@ -105,7 +111,7 @@ TEST_F(FirebaseManagerTest, ConsentFlagsFollowTheArgument) {
 
 TEST_F(FirebaseManagerTest, AFailedDependencyCheckLeavesCrashReportingOffForTheRun) {
     LocalAnalyticsSdk& sdk = InstallLocal(DependencyStatus::UnavailableMissing);
-    FirebaseManager manager;
+    FirebaseManager& manager = CreateManager();
     manager.StartFirebase();
     sdk.WaitForPendingChecks();
     EXPECT_FALSE(manager.IsInitialized);
@@ -126,7 +132,7 @@ TEST_F(FirebaseManagerTest, CrashReportCallsBeforeTheStartDoNothing) {
 
 TEST_F(FirebaseManagerTest, CrashReportCallsReachTheSdkOnceStarted) {
     LocalAnalyticsSdk& sdk = InstallLocal();
-    FirebaseManager manager;
+    FirebaseManager& manager = CreateManager();
     manager.StartFirebase();
     sdk.WaitForPendingChecks();
     FirebaseManager::CrashlyticsLog("a line");
@@ -180,7 +186,7 @@ TEST_F(FirebaseManagerTest, EveryThrowingSdkCallBecomesOneRedLine) {
 
     log.Clear();
     sdk.throwOnConsent = true;
-    FirebaseManager manager;
+    FirebaseManager& manager = CreateManager();
     EXPECT_NO_THROW(manager.StartFirebase());
     EXPECT_EQ(log.Lines(LogType::Error),
               std::vector<std::string>{"<color=red>[FirebaseManager] Was not possible to initialize Firebase. Exception: sdk down </color>"});
@@ -189,10 +195,10 @@ TEST_F(FirebaseManagerTest, EveryThrowingSdkCallBecomesOneRedLine) {
 
 TEST_F(FirebaseManagerTest, AContinuationAfterTheManagerIsGoneDoesNothing) {
     ThrowingSdk& sdk = InstallThrowing();
-    {
-        FirebaseManager manager;
-        manager.StartFirebase();
-    }
+    FirebaseManager& manager = CreateManager();
+    manager.StartFirebase();
+    Destroy(&manager.gameObject());
+    app.AdvanceFrames(1);
     EXPECT_EQ(FirebaseManager::Instance, nullptr);
     ASSERT_TRUE(sdk.held);
     log.Clear();

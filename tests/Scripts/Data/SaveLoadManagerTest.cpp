@@ -8,7 +8,7 @@
 
 #include "Platform/Core/Json.h"
 #include "Platform/Core/Log.h"
-#include "Platform/Runtime/Files.h"
+#include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Support/ScopedDataDirectory.h"
@@ -31,7 +31,7 @@ protected:
     void TearDown() override { Platform::AnalyticsSdk::ResetInstance(); }
 
     std::string Root() const { return dir.Path().generic_string(); }
-    static std::string Bytes(const fs::path& file) { return Platform::Files::ReadAll(file); }
+    static std::string Bytes(const fs::path& file) { return Platform::ReadWholeFile(file).value_or("<unreadable>"); }
     // A path every status query fails on (too many levels of symbolic links), as an unreadable
     // medium would make it fail, also for root.
     void MakeLoop(const fs::path& at) const { fs::create_symlink(at.filename(), at); }
@@ -68,7 +68,9 @@ TEST_F(SaveLoadManagerTest, SaveCreatesTheDirectoryWritesTheMarkAndLoadsTheTextB
     EXPECT_EQ(SaveLoadManager::LoadFile("playerProgress", "Data"), text);
     EXPECT_TRUE(log.Contains(LogType::Info, "[SaveLoadManager][_internalRegularSaveFile] Saving file " + path));
     EXPECT_TRUE(log.Contains(LogType::Info, "[SaveLoadManager][_internalRegularLoadFile] Loading file " + path));
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    int entries = 0;  // no temporary file stays behind
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path() / "Data")) ++entries;
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(SaveLoadManagerTest, SaveWithoutDirectoryWritesUnderTheRootAndCreatesNothing) {

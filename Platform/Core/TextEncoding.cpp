@@ -1,26 +1,9 @@
-#include "Platform/Runtime/Files.h"
+#include "Platform/Core/TextEncoding.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <mutex>
-#include <system_error>
 
 namespace Platform {
 namespace {
-
-[[noreturn]] void ThrowErrno(const char* what, const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::system_category()));
-}
-
-std::mutex& WriteMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
 
 void AppendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
@@ -85,29 +68,9 @@ bool HasPrefix(const std::string& bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() && std::string_view(bytes).substr(0, prefix.size()) == prefix;
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno("cannot write", path, errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
-std::string Files::ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) ThrowErrno("cannot open for reading", file, errno != 0 ? errno : EIO);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) ThrowErrno("cannot read", file, errno != 0 ? errno : EIO);
-    return bytes;
-}
-
-std::string Files::DecodeText(std::string bytes) {
+std::string DecodeText(std::string bytes) {
     // Order matters: the UTF-32 LE mark begins with the UTF-16 LE one.
     if (HasPrefix(bytes, "\xEF\xBB\xBF")) return bytes.substr(3);
     if (HasPrefix(bytes, std::string_view("\xFF\xFE\x00\x00", 4))) return FromUtf32(bytes, 4, false);
@@ -115,48 +78,6 @@ std::string Files::DecodeText(std::string bytes) {
     if (HasPrefix(bytes, "\xFF\xFE")) return FromUtf16(bytes, 2, false);
     if (HasPrefix(bytes, "\xFE\xFF")) return FromUtf16(bytes, 2, true);
     return bytes;
-}
-
-std::string Files::ReadText(const std::filesystem::path& file) { return DecodeText(ReadAll(file)); }
-
-std::filesystem::path Files::TemporaryPathFor(const std::filesystem::path& file) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    return temporary;
-}
-
-void Files::WriteAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    std::lock_guard lock(WriteMutex());
-    const std::filesystem::path temporary = TemporaryPathFor(file);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) ThrowErrno("cannot create", temporary, errno);
-    try {
-        WriteAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0) ThrowErrno("cannot flush", temporary, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        ThrowErrno("cannot close", temporary, error);
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        ThrowErrno("cannot replace", file, error);
-    }
-    // The rename is durable only once the directory entry is on disk; failing to flush it leaves
-    // the new content in place, so it is not an error.
-    std::filesystem::path directory = file.parent_path();
-    if (directory.empty()) directory = ".";
-    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
 }
 
 }  // namespace Platform

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/Core/Log.h"
+#include "Platform/Runtime/DeviceInfo.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/HeadlessApp.h"
+#include "Scripts/Data/DataManager.h"
+#include "Scripts/Data/SaveLoadManager.h"
+#include "Scripts/Util/IPManager.h"
+#include "Support/RunRoutine.h"
+#include "TestSupport/TempDataDirectory.h"
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+namespace {
+struct DataManagerFixture : ::testing::Test {
+    TempDataDirectory dir;
+    HeadlessApp app{60};
+    DataManager* manager = GameObject::Create("DataManager")->AddComponent<DataManager>();
+
+    fs::path CredentialsPath() const { return dir.path() / "Data" / "player_credentials.drux"; }
+    void WriteCredentialsFile(const std::string& text) {
+        fs::create_directories(dir.path() / "Data");
+        std::ofstream(CredentialsPath(), std::ios::binary) << text;
+    }
+};
+}  // namespace
+
+TEST_F(DataManagerFixture, FirstRunHasEmptyCredentialsAndIsNotRegistered) {
+    LogCapture log;
+    ASSERT_TRUE(TestSupport::RunToEnd(app, manager->LoadPlayerDataAsync()));
+    EXPECT_FALSE(manager->IsPlayerRegistered());
+    EXPECT_EQ(manager->UserId(), "");
+    EXPECT_TRUE(log.Contains("[PlayerCredentialsSO] Cleared  :: "));
+    EXPECT_TRUE(log.Contains("<color=red>[LOAD_DATA][LoadPlayerDataAsync] NO ACCESS TOKEN, EMPTY CREDENTIALS</color>"));
+}
+
+TEST_F(DataManagerFixture, SavedCredentialsAreOwnerOnlyExactAndNeverLogTheToken) {
+    LogCapture log;
+    manager->SavePlayerCredentials("u-42", "secret-token-xyz");
+    EXPECT_TRUE(manager->IsPlayerRegistered());
+    EXPECT_EQ(manager->UserId(), "u-42");
+    EXPECT_EQ(manager->AccessToken(), "secret-token-xyz");
+    EXPECT_EQ(manager->playerCredentialsSO->AccessToken(), "secret-token-xyz");
+
+    EXPECT_EQ(SaveLoadManager::LoadFile("player_credentials.drux", "Data"),
+              R"({"user_id":"u-42","access_token":"secret-token-xyz"})");
+    const fs::perms perms = fs::status(CredentialsPath()).permissions();
+    EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_TRUE(log.Contains("[PlayerCredentials] _player_credentials_string "));
+
+    ASSERT_TRUE(TestSupport::RunToEnd(app, manager->LoadPlayerDataAsync()));
+    EXPECT_EQ(manager->playerCredentials(), PlayerCredentials("u-42", "secret-token-xyz"));
+    EXPECT_TRUE(log.Contains("[LOAD_DATA][LoadPlayerDataAsync] Loaded player u-42"));
+    for (const auto& entry : log.Entries()) EXPECT_EQ(entry.text.find("secret-token-xyz"), std::string::npos) << entry.text;
+}
+
+TEST_F(DataManagerFixture, UnreadableOrTokenlessFilesAreNotRegistrations) {
+    struct Case { std::string text; std::string userId; };
+    for (const Case& c : {Case{"not json", ""}, Case{R"({"user_id":5})", ""}, Case{R"({"user_id":"u1","access_token":""})", "u1"}}) {
+        LogCapture log;
+        WriteCredentialsFile(c.text);
+        ASSERT_TRUE(TestSupport::RunToEnd(app, manager->LoadPlayerDataAsync()));
+        EXPECT_FALSE(manager->IsPlayerRegistered()) << c.text;
+        EXPECT_EQ(manager->UserId(), c.userId) << c.text;
+    }
+}
+
+TEST_F(DataManagerFixture, LoadingWaitsThreeFrames) {
+    const RoutineId id = Routines::Start(manager->LoadPlayerDataAsync());
+    app.AdvanceFrames(2);
+    EXPECT_TRUE(Routines::IsRunning(id));
+    app.AdvanceFrames(1);
+    EXPECT_FALSE(Routines::IsRunning(id));
+}
+
+TEST_F(DataManagerFixture, DeleteLocalDataRemovesProgressAndLevelStateOnly) {
+    SaveLoadManager::SaveFile("{}", "playerProgress", "Data");
+    manager->SavePlayerCredentials("u", "t");
+    EXPECT_NO_THROW(manager->DeleteLocalData());  // the level state file is missing: no error
+    EXPECT_FALSE(fs::exists(dir.path() / "Data" / "playerProgress"));
+    EXPECT_TRUE(fs::exists(CredentialsPath()));
+}
+
+TEST_F(DataManagerFixture, DeleteLocalDataWithoutTheDataDirectoryFailsToItsCaller) {
+    EXPECT_THROW(manager->DeleteLocalData(), fs::filesystem_error);
+}
+
+TEST_F(DataManagerFixture, SaveLocalInformationWritesTheFourMembersInOrder) {
+    DeviceInfo::Overrides overrides;
+    overrides.deviceId = "dev-1";
+    overrides.interfaces = std::vector<NetworkInterfaceInfo>{{"lo", {{AddressFamily::IPv4, "127.0.0.1"}}}};
+    DeviceInfo::SetOverrides(overrides);
+    manager->SaveLocalInformation();
+    DeviceInfo::ClearOverrides();
+    const std::string text = SaveLoadManager::LoadFile("player_info.drux", "Data");
+    EXPECT_EQ(text.rfind(R"({"ip":"127.0.0.1","date":")", 0), 0u) << text;
+    EXPECT_NE(text.find(R"(","device_id":"dev-1"})"), std::string::npos) << text;
+}
+
+TEST(IPManager, TheLastAddressOfTheFamilyInPlatformOrderWins) {
+    DeviceInfo::Overrides overrides;
+    overrides.interfaces = std::vector<NetworkInterfaceInfo>{
+        {"wlan0", {{AddressFamily::IPv4, "192.168.1.20"}, {AddressFamily::IPv6, "fe80::1"}}},
+        {"lo", {{AddressFamily::IPv4, "127.0.0.1"}}},
+    };
+    overrides.ipv6 = false;
+    DeviceInfo::SetOverrides(overrides);
+    EXPECT_EQ(IPManager::GetIP(ADDRESSFAM::IPv4), "127.0.0.1");
+    EXPECT_EQ(IPManager::GetIP(ADDRESSFAM::IPv6), std::nullopt);
+    overrides.ipv6 = true;
+    overrides.interfaces = std::vector<NetworkInterfaceInfo>{{"lo", {{AddressFamily::IPv4, "127.0.0.1"}}}};
+    DeviceInfo::SetOverrides(overrides);
+    EXPECT_EQ(IPManager::GetIP(ADDRESSFAM::IPv6), "");
+    DeviceInfo::ClearOverrides();
+}

@@ -43,6 +43,7 @@ bool DataManager::IsPlayerRegistered() const {
 
 Routine DataManager::C_LoadLocalData() {
     EnsureHolders();
+    co_await cvsReader->C_ReadLevelsTemplate();
     co_await playerProgress->LoadPlayerProgress();
     EventsManager::SetPlayerProgress(playerProgress.get());
 }

@@ -1,0 +1,18 @@
+// Stretches a scene element (the background) over the camera's view: a unit-sized sprite scaled
+// by ScaleFor covers exactly what an orthographic camera of that half-height shows.
+#pragma once
+
+#include "Platform/Core/Math.h"
+#include "Platform/Runtime/Component.h"
+
+class Adapt3dElementToScreenSize : public Platform::Component {
+public:
+    static Platform::Vec3 ScaleFor(Platform::Vec2 p_screenSize, float p_orthographicSize) {
+        const float aspect = p_screenSize.y > 0 ? p_screenSize.x / p_screenSize.y : 0;
+        return {aspect * 2 * p_orthographicSize, 2 * p_orthographicSize, 0};
+    }
+    // Scales the element for this screen and camera.
+    void Adapt(Platform::Vec2 p_screenSize, float p_orthographicSize) {
+        transform().SetLocalScale(ScaleFor(p_screenSize, p_orthographicSize));
+    }
+};

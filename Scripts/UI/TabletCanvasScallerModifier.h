@@ -1,0 +1,19 @@
+// Chooses how the overlay scales: phones (up to 9:16 wide) blend towards one match value,
+// tablets (wider) towards another. A screen of exactly 9:16 counts as a phone.
+#pragma once
+
+#include "Platform/Core/Math.h"
+#include "Platform/Runtime/Component.h"
+
+class TabletCanvasScallerModifier : public Platform::Component {
+public:
+    static constexpr float NOKIA_2_ASPECT_RATIO = 0.5625f;
+
+    // Scene data: the scaler's blend between fitting the reference width (0) and height (1).
+    float matchForMobile = 0;
+    float matchForTablet = 1;
+    float aspectRatio = 0;
+
+    // The match for a screen of this size; remembers its aspect ratio.
+    float MatchFor(Platform::Vec2 p_screenSize);
+};

@@ -34,6 +34,7 @@ void DataManager::OnDestroy() {
 void DataManager::EnsureHolders() {
     if (!cvsReader) cvsReader = std::make_unique<CreateLevelsFromCvs>();
     if (!playerProgress) playerProgress = std::make_unique<PlayerProgressSO>();
+    if (!levelsData) levelsData = std::make_unique<LevelsDataScriptable>();
     if (!playerCredentialsSO) playerCredentialsSO = std::make_unique<PlayerCredentialsSO>();
 }
 
@@ -44,8 +45,10 @@ bool DataManager::IsPlayerRegistered() const {
 Routine DataManager::C_LoadLocalData() {
     EnsureHolders();
     co_await cvsReader->C_ReadLevelsTemplate();
+    levelsData->SetLevelTemplates(&cvsReader->levelsData);
     co_await playerProgress->LoadPlayerProgress();
     EventsManager::SetPlayerProgress(playerProgress.get());
+    co_await levelsData->LoadLevelData(playerProgress->CurrentLevel());
 }
 
 Routine DataManager::LoadPlayerDataAsync() {

@@ -15,6 +15,7 @@
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/PlayerCredentials.h"
 #include "Scripts/Data/PlayerCredentialsSO.h"
+#include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/Scriptables/PlayerProgressSO.h"
 
 class DataManager : public Platform::Component {
@@ -30,6 +31,7 @@ public:
     // Scene data: the holders this object owns for the run.
     std::unique_ptr<CreateLevelsFromCvs> cvsReader;
     std::unique_ptr<PlayerProgressSO> playerProgress;
+    std::unique_ptr<LevelsDataScriptable> levelsData;
     std::unique_ptr<PlayerCredentialsSO> playerCredentialsSO;
 
     const std::string& UserId() const { return _playerCredentials.user_id; }

@@ -3,12 +3,41 @@
 #include <algorithm>
 #include <array>
 
+#include <optional>
+#include <string>
+
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Random.h"
 #include "Platform/Core/Text.h"
+#include "Platform/Runtime/Resources.h"
+#include "Scripts/Data/LevelLineParser.h"
 
 using Platform::Format;
 using Platform::Log;
+
+Platform::Routine CreateLevelsFromCvs::C_ReadLevelsTemplate() {
+    const std::optional<std::string> text = Platform::Resources::LoadText(LEVELS_RESOURCE_NAME);
+    levelsData = {};
+    if (!text) {
+        Log::Error(Format("[CreateLevelsFromCvs][C_ReadLevelsTemplate] No level resource \"{0}\": no level templates",
+                          LEVELS_RESOURCE_NAME));
+        co_return;
+    }
+    const std::vector<std::string_view> lines = LevelLineParser::SplitLines(*text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LevelLineResult line =
+            LevelLineParser::ParseLine(lines[i], static_cast<int>(i), &GetMappingFunction, levelFlasksData);
+        if (!line.ok) {
+            Log::Exception(Format("[CreateLevelsFromCvs][C_ReadLevelsTemplate] Format error, reading stopped with {0} "
+                                  "level templates: {1}",
+                                  levelsData.size(), line.error));
+            co_return;
+        }
+        levelsData.emplace_back(levelFlasksData);
+        // One line in the first frame, then twenty a frame, so the loading screen keeps drawing.
+        if (i % 20 == 0) co_await Platform::NextFrame();
+    }
+}
 
 std::vector<int> CreateLevelsFromCvs::GetMappingFunction(int p_levelIndex) {
     Platform::Random& random = Platform::Random::Shared();

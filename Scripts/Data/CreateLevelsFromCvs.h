@@ -7,15 +7,24 @@
 // the reading at the bad line with an error line in the log; the templates read before it stay.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
+#include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Routine.h"
 #include "Scripts/Data/LevelTemplate.h"
 #include "Scripts/FlaskData.h"
 
-class CreateLevelsFromCvs {
+class CreateLevelsFromCvs : public Platform::Component {
 public:
+    static constexpr std::string_view LEVELS_RESOURCE_NAME = "LevelsInCVS/levels100";
+
     std::vector<LevelTemplate> levelsData;
-    std::vector<FlaskData> levelFlasksData;
+    std::vector<FlaskData> levelFlasksData;  // the line being read
+
+    // Replaces levelsData with the templates of the level resource. A missing resource or a
+    // format error is logged; the routine then ends with the templates read so far.
+    Platform::Routine C_ReadLevelsTemplate();
 
     // The colour mapping of a level number: entry 0 is none, entries 1..9 are nine different
     // colours of 1..12. Re-seeds the game's shared generator with p_levelIndex and draws from it.

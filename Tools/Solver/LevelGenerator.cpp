@@ -8,6 +8,7 @@
 #include "Platform/Core/Random.h"
 #include "Platform/Core/Text.h"
 #include "Scripts/Data/LevelLineParser.h"
+#include "Tools/Solver/LevelTableCheck.h"
 
 namespace LevelTools {
 namespace {
@@ -22,8 +23,6 @@ std::uint64_t Mix(std::uint64_t x) {
 std::int32_t SeedFor(std::uint64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Mix(value))); }
 
 std::vector<int> DigitMapping(int) { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; }
-
-bool IsHiddenColorLevel(int level) { return level >= 5 && level % 3 == 2; }
 
 }  // namespace
 

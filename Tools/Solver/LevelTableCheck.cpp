@@ -1,11 +1,13 @@
 #include "Tools/Solver/LevelTableCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "Platform/Core/Text.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/LevelLineParser.h"
+#include "Scripts/Data/LocalDatabase.h"
 
 namespace LevelTools {
 
@@ -19,7 +21,11 @@ bool TableCheck::Ok() const {
     return true;
 }
 
-bool IsHiddenColorLevel(int p_level) { return p_level >= 5 && p_level % 3 == 2; }
+bool IsHiddenColorLevel(int p_level) {
+    if (p_level > 100) return p_level % 3 == 2;
+    const auto& list = LocalDatabase::incognitoLevels;
+    return std::find(list.begin(), list.end(), p_level) != list.end();
+}
 
 std::vector<std::string> LevelProblems(const std::vector<FlaskData>& p_flasks) {
     std::vector<std::string> problems;

@@ -243,42 +243,38 @@ std::size_t Routines::RunningCount() {
     return count;
 }
 
-void Routines::ResumeDue() {
+namespace {
+
+// One scheduler pass: every task alive at entry whose wait `isDue` accepts is resumed. Routines
+// started during the pass first run inside Start; they wait for the next pass.
+template <class IsDueFn>
+void ResumePass(IsDueFn&& isDue) {
     Scheduler& s = S();
     ++s.passDepth;
-    // Routines started during this pass first run inside Start; they wait for the next pass.
     const std::size_t count = s.tasks.size();
     for (std::size_t i = 0; i < count; ++i) {
         Task& task = *s.tasks[i];
         if (task.finished || task.running) continue;
-        if (!OwnerAllows(task)) {
+        if (!OwnerAllows(task) || task.stopRequested) {
             Finish(task);
             continue;
         }
-        if (IsDue(task)) Step(task);
-        else if (task.stopRequested) Finish(task);
+        if (isDue(task)) Step(task);
+        if (task.stopRequested && !task.finished) Finish(task);
     }
     --s.passDepth;
     s.Compact();
 }
 
+}  // namespace
+
+void Routines::ResumeDue() { ResumePass(IsDue); }
+
 void Routines::ResumeEndOfFrame() {
-    Scheduler& s = S();
-    ++s.passDepth;
-    const std::size_t count = s.tasks.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Task& task = *s.tasks[i];
-        if (task.finished || task.running) continue;
+    ResumePass([](const Task& task) {
         const RoutineWait& wait = task.stack.back().promise().wait;
-        if (wait.kind != RoutineWait::Kind::EndOfFrame || wait.frame > Time::frameCount()) continue;
-        if (!OwnerAllows(task)) {
-            Finish(task);
-            continue;
-        }
-        Step(task);
-    }
-    --s.passDepth;
-    s.Compact();
+        return wait.kind == RoutineWait::Kind::EndOfFrame && wait.frame <= Time::frameCount();
+    });
 }
 
 RoutineId RoutineHandle::StartReplacing(Component& owner, Routine routine) {

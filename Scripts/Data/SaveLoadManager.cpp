@@ -1,0 +1,194 @@
+#include "Scripts/Data/SaveLoadManager.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <system_error>
+
+#include "FirebaseFiles/FirebaseManager.h"
+#include "Platform/Core/Log.h"
+#include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Core/TextEncoding.h"
+#include "Platform/Runtime/AtomicFile.h"
+
+using Platform::Log;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = Platform::kUtf8ByteOrderMark;
+
+fs::path PathOf(const std::string& path) { return fs::path(path); }
+
+std::string ReadBytes(const fs::path& p_path) {
+    std::string reason;
+    std::optional<std::string> bytes = Platform::ReadWholeFile(p_path, &reason);
+    if (!bytes) throw fs::filesystem_error(reason, p_path, std::make_error_code(std::errc::io_error));
+    return std::move(*bytes);
+}
+
+void WriteBytes(const fs::path& p_path, std::string_view p_bytes) {
+    std::string reason;
+    if (!Platform::WriteFileAtomically(p_path, p_bytes, &reason)) {
+        throw fs::filesystem_error(reason, p_path, std::make_error_code(std::errc::io_error));
+    }
+}
+
+void SaveBytes(std::string_view bytes, std::string_view p_name, std::string_view p_directory) {
+    if (!p_directory.empty() && !SaveLoadManager::DirectoryExists(p_directory, {})) {
+        fs::create_directories(PathOf(SaveLoadManager::GetPath(p_directory, {})));
+    }
+    WriteBytes(PathOf(SaveLoadManager::GetPath(p_name, p_directory)), bytes);
+}
+
+}  // namespace
+
+std::string SaveLoadManager::Root() {
+    std::string root = fs::absolute(Platform::DataDirectory::Path()).lexically_normal().generic_string();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+}
+
+std::string SaveLoadManager::GetPath(std::string_view p_file_name, std::string_view p_directory) {
+    std::string path = Root();
+    path += '/';
+    if (!p_directory.empty()) {
+        path += p_directory;
+        path += '/';
+    }
+    path += p_file_name;
+    return path;
+}
+
+std::string SaveLoadManager::LoadFile(std::string_view p_file_name, std::string_view p_directory) {
+    return _intenalRegularLoadFile(GetPath(p_file_name, p_directory));
+}
+
+std::string SaveLoadManager::_intenalRegularLoadFile(const std::string& p_path) {
+    try {
+        if (!fs::is_regular_file(PathOf(p_path))) return {};
+        Log::Info("[SaveLoadManager][_internalRegularLoadFile] Loading file " + p_path);
+        return Platform::DecodeText(ReadBytes(PathOf(p_path)));
+    } catch (const std::exception& error) {
+        const std::string line = "[SaveLoadManager][_intenalRegularLoadFile] Tried to load file " + p_path + " but it was an exception";
+        FirebaseManager::CrashlyticsLog(line);
+        Log::Error(line);
+        FirebaseManager::CrashlyticsLogException(error);
+        return {};
+    }
+}
+
+void SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory) {
+    if (p_directory.empty()) {
+        _internalRegularSaveFile(p_file_content, GetPath(p_file_name, {}));
+        return;
+    }
+    if (!DirectoryExists(p_directory, {})) fs::create_directories(PathOf(GetPath(p_directory, {})));
+    _internalRegularSaveFile(p_file_content, GetPath(p_file_name, p_directory));
+}
+
+void SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path) {
+    try {
+        Log::Info("[SaveLoadManager][_internalRegularSaveFile] Saving file " + p_path);
+        std::string bytes;
+        bytes.reserve(kByteOrderMark.size() + p_file_content.size());
+        bytes.append(kByteOrderMark).append(p_file_content);
+        WriteBytes(PathOf(p_path), bytes);
+    } catch (const std::exception&) {
+        Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception");
+    }
+}
+
+bool SaveLoadManager::FileExists(std::string_view p_file_name, std::string_view p_directory) {
+    const std::string path = GetPath(p_file_name, p_directory);
+    try {
+        return fs::is_regular_file(PathOf(path));
+    } catch (const std::exception&) {
+        Log::Error("[SaveLoadManager][FileExists] Tried to check if file " + path + " existed but it was an exception");
+        return false;
+    }
+}
+
+bool SaveLoadManager::DirectoryExists(std::string_view p_directory_name, std::string_view p_directory) {
+    const std::string path = GetPath(p_directory_name, p_directory);
+    try {
+        return fs::is_directory(PathOf(path));
+    } catch (const std::exception&) {
+        Log::Error("[SaveLoadManager][DirectoryExists] Tried to check if directory " + path + " existed but it was an exception");
+        return false;
+    }
+}
+
+void SaveLoadManager::DeleteFile(std::string_view p_file_name, std::string_view p_directory) {
+    const std::string path = GetPath(p_file_name, p_directory);
+    try {
+        const fs::file_status status = fs::symlink_status(PathOf(path));
+        if (!fs::exists(status)) return;
+        // fs::remove would take an empty directory as well; only files are this layer's to delete.
+        if (fs::is_directory(status)) {
+            throw fs::filesystem_error("is a directory", PathOf(path), std::make_error_code(std::errc::is_a_directory));
+        }
+        fs::remove(PathOf(path));
+    } catch (const std::exception&) {
+        Log::Error("[SaveLoadManager][DeleteFile] Tried to delete file " + path + " but it was an exception");
+    }
+}
+
+void SaveLoadManager::DeleteFilesOnDirectory(std::string_view p_directory_name, std::string_view p_directory) {
+    const fs::path directory = PathOf(GetPath(p_directory_name, p_directory));
+    if (!fs::is_directory(directory)) return;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        if (!entry.is_directory()) files.push_back(entry.path());
+    }
+    for (const fs::path& file : files) fs::remove(file);
+}
+
+Platform::ImageSprite SaveLoadManager::LoadSprite(std::string_view p_sprite_name, std::string_view p_directory) {
+    const fs::path path = PathOf(GetPath(p_sprite_name, p_directory));
+    const std::string bytes = ReadBytes(path);
+    std::string reason;
+    auto image = Platform::DecodeImage(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &reason);
+    if (!image) throw std::runtime_error("cannot decode image " + path.generic_string() + ": " + reason);
+    return Platform::ImageSprite::WholeImage(std::make_shared<const Platform::Image>(std::move(*image)));
+}
+
+void SaveLoadManager::SaveTexture(const Platform::Image& p_texture_to_save, std::string_view p_sprite_name,
+                                  std::string_view p_directory, E_TextureFormat p_format) {
+    const std::vector<std::uint8_t> encoded = p_format == E_TextureFormat::PNG
+                                                  ? Platform::EncodePng(p_texture_to_save)
+                                                  : Platform::EncodeJpeg(p_texture_to_save, JPG_QUALITY);
+    if (encoded.empty()) {
+        throw std::invalid_argument("cannot encode an image of " + std::to_string(p_texture_to_save.width) + " x " +
+                                    std::to_string(p_texture_to_save.height) + " with " +
+                                    std::to_string(p_texture_to_save.rgba.size()) + " bytes");
+    }
+    SaveBytes(std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()), p_sprite_name, p_directory);
+}
+
+bool SaveLoadManager::SetAsideUnreadableFile(std::string_view p_file_name, std::string_view p_directory) {
+    const std::string path = GetPath(p_file_name, p_directory);
+    const std::string aside = path + ".corrupt";
+    try {
+        if (!fs::is_regular_file(PathOf(path))) return false;
+        if (fs::file_size(PathOf(path)) <= kByteOrderMark.size()) {
+            const std::string bytes = ReadBytes(PathOf(path));
+            if (bytes.empty() || bytes == kByteOrderMark) return false;
+        }
+        fs::rename(PathOf(path), PathOf(aside));
+    } catch (const std::exception&) {
+        const std::string line = "[SaveLoadManager][SetAsideUnreadableFile] Tried to keep unreadable file " + path + " as " + aside + " but it was an exception";
+        FirebaseManager::CrashlyticsLog(line);
+        Log::Error(line);
+        return false;
+    }
+    const std::string line = "[SaveLoadManager][SetAsideUnreadableFile] Kept unreadable file " + path + " as " + aside;
+    FirebaseManager::CrashlyticsLog(line);
+    Log::Warning(line);
+    return true;
+}

@@ -1,0 +1,82 @@
+#include "Scripts/Scriptables/PlayerProgressSO.h"
+
+#include <limits>
+
+#include "Platform/Core/Log.h"
+#include "Platform/Runtime/Routine.h"
+#include "Scripts/Data/SaveLoadManager.h"
+
+using Platform::Log;
+
+Platform::Event<E_ItemType> PlayerProgressSO::OnItemAmountChanged;
+
+namespace {
+
+int SaturatingAdd(int p_value, int p_amount) {
+    int result = 0;
+    if (!__builtin_add_overflow(p_value, p_amount, &result)) return result;
+    return p_amount > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
+}  // namespace
+
+Platform::Routine PlayerProgressSO::LoadPlayerProgress() {
+    const std::string text = SaveLoadManager::LoadFile(PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
+    co_await Platform::NextFrame();
+    ApplyLoadedText(text);
+}
+
+void PlayerProgressSO::ApplyLoadedText(const std::string& p_text) {
+    if (p_text.empty()) {
+        // Missing, holding nothing, or unreadable (the file layer logged that): a fresh player, with
+        // whatever the unreadable file held kept aside.
+        SaveLoadManager::SetAsideUnreadableFile(PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
+        playerData = PlayerData{};
+        return;
+    }
+    std::string reason;
+    if (auto loaded = PlayerData::FromJson(p_text, &reason)) {
+        playerData = *loaded;
+        return;
+    }
+    Log::Error("[PlayerProgressSO][LoadPlayerProgress] The progress file is not a progress record (" + reason +
+               "): starting with a fresh player");
+    SaveLoadManager::SetAsideUnreadableFile(PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
+    playerData = PlayerData{};
+}
+
+void PlayerProgressSO::SavePlayerProgress() {
+    try {
+        SaveLoadManager::SaveFile(playerData.ToJson(), PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
+    } catch (const std::exception& error) {
+        // The file layer passes a failure to create the directory on; the game plays on unsaved.
+        Log::Error(std::string("[PlayerProgressSO][SavePlayerProgress] Could not save the progress: ") + error.what());
+    }
+}
+
+void PlayerProgressSO::LevelCompleted() {
+    playerData.currentLevel = SaturatingAdd(playerData.currentLevel, 1);
+    SavePlayerProgress();
+}
+
+void PlayerProgressSO::UseUndo() {
+    playerData.undoAmount = SaturatingAdd(playerData.undoAmount, -1);
+    OnItemAmountChanged.Raise(E_ItemType::undo);
+    SavePlayerProgress();
+}
+
+void PlayerProgressSO::UseAddNewFlask() {
+    playerData.newFlaskAmount = SaturatingAdd(playerData.newFlaskAmount, -1);
+    OnItemAmountChanged.Raise(E_ItemType::newflask);
+    SavePlayerProgress();
+}
+
+void PlayerProgressSO::AddItems(E_ItemType p_itemType, int p_amount, bool p_UpdateUI) {
+    switch (p_itemType) {
+        case E_ItemType::undo: playerData.undoAmount = SaturatingAdd(playerData.undoAmount, p_amount); break;
+        case E_ItemType::newflask: playerData.newFlaskAmount = SaturatingAdd(playerData.newFlaskAmount, p_amount); break;
+        case E_ItemType::none: break;
+    }
+    if (p_UpdateUI) OnItemAmountChanged.Raise(p_itemType);
+    SavePlayerProgress();
+}

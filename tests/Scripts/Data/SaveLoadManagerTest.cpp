@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Platform/Core/Json.h"
+#include "Platform/Core/Log.h"
+#include "Platform/Runtime/AtomicFile.h"
+#include "Platform/Sdk/LocalAnalyticsSdk.h"
+#include "Scripts/Data/SaveLoadManager.h"
+#include "Support/ScopedDataDirectory.h"
+
+using Platform::LogCapture;
+using Platform::LogType;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMark = "\xEF\xBB\xBF";
+
+class SaveLoadManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto sdk = std::make_unique<Platform::LocalAnalyticsSdk>();
+        _sdk = sdk.get();
+        Platform::AnalyticsSdk::Install(std::move(sdk));
+    }
+    void TearDown() override { Platform::AnalyticsSdk::ResetInstance(); }
+
+    std::string Root() const { return dir.Path().generic_string(); }
+    static std::string Bytes(const fs::path& file) { return Platform::ReadWholeFile(file).value_or("<unreadable>"); }
+    // A path every status query fails on (too many levels of symbolic links), as an unreadable
+    // medium would make it fail, also for root.
+    void MakeLoop(const fs::path& at) const { fs::create_symlink(at.filename(), at); }
+    std::string CrashLines() const {
+        std::error_code ec;
+        if (!fs::exists(_sdk->CrashPath(), ec)) return {};
+        return Bytes(_sdk->CrashPath());
+    }
+
+    TestSupport::ScopedDataDirectory dir;
+    LogCapture log;
+    Platform::LocalAnalyticsSdk* _sdk = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SaveLoadManagerTest, PathRuleJoinsRootDirectoryAndNameWithSlashes) {
+    EXPECT_EQ(SaveLoadManager::Root(), Root());
+    EXPECT_EQ(SaveLoadManager::GetPath("playerProgress", "Data"), Root() + "/Data/playerProgress");
+    EXPECT_EQ(SaveLoadManager::GetPath("requests_queue.drux", ""), Root() + "/requests_queue.drux");
+    EXPECT_EQ(SaveLoadManager::GetPath(" odd name ", "Requests"), Root() + "/Requests/ odd name ");
+}
+
+TEST_F(SaveLoadManagerTest, LoadingAFileNeverSavedGivesEmptyTextSilently) {
+    EXPECT_EQ(SaveLoadManager::LoadFile("playerProgress", "Data"), "");
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(SaveLoadManagerTest, SaveCreatesTheDirectoryWritesTheMarkAndLoadsTheTextBack) {
+    const std::string text = "{\"caf\xC3\xA9\":1}\r\n\ttrailing ";
+    SaveLoadManager::SaveFile(text, "playerProgress", "Data");
+    const std::string path = Root() + "/Data/playerProgress";
+    EXPECT_EQ(Bytes(path), kMark + text);
+    EXPECT_EQ(SaveLoadManager::LoadFile("playerProgress", "Data"), text);
+    EXPECT_TRUE(log.Contains(LogType::Info, "[SaveLoadManager][_internalRegularSaveFile] Saving file " + path));
+    EXPECT_TRUE(log.Contains(LogType::Info, "[SaveLoadManager][_internalRegularLoadFile] Loading file " + path));
+    int entries = 0;  // no temporary file stays behind
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path() / "Data")) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SaveLoadManagerTest, SaveWithoutDirectoryWritesUnderTheRootAndCreatesNothing) {
+    SaveLoadManager::SaveFile("x", "loose", "");
+    EXPECT_EQ(Bytes(dir.Path() / "loose"), std::string(kMark) + "x");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SaveLoadManagerTest, EmptyTextIsAThreeByteFileThatLoadsAsEmpty) {
+    SaveLoadManager::SaveFile("", "empty", "Data");
+    EXPECT_EQ(fs::file_size(dir.Path() / "Data" / "empty"), 3u);
+    EXPECT_EQ(SaveLoadManager::LoadFile("empty", "Data"), "");
+}
+
+TEST_F(SaveLoadManagerTest, AShorterSaveLeavesNoTraceOfTheLongerOne) {
+    SaveLoadManager::SaveFile(std::string(5000, 'L'), "f", "Data");
+    SaveLoadManager::SaveFile("short", "f", "Data");
+    EXPECT_EQ(Bytes(dir.Path() / "Data" / "f"), std::string(kMark) + "short");
+}
+
+TEST_F(SaveLoadManagerTest, LoadedTextNeverReachesALog) {
+    const std::string secret = "{\"access_token\":\"s3cr3t-t0ken\"}";
+    SaveLoadManager::SaveFile(secret, "player_credentials.drux", "Data");
+    EXPECT_EQ(SaveLoadManager::LoadFile("player_credentials.drux", "Data"), secret);
+    for (const auto& entry : log.Entries()) EXPECT_EQ(entry.text.find("s3cr3t"), std::string::npos) << entry.text;
+}
+
+TEST_F(SaveLoadManagerTest, AnUnreadableFileGivesEmptyTextLogsAndReportsTheError) {
+    _sdk->SetCrashCollectionEnabled(true);
+    fs::create_directories(dir.Path() / "Data");
+    MakeLoop(dir.Path() / "Data" / "broken");
+    EXPECT_EQ(SaveLoadManager::LoadFile("broken", "Data"), "");
+    const std::string line = "[SaveLoadManager][_intenalRegularLoadFile] Tried to load file " + Root() +
+                             "/Data/broken but it was an exception";
+    EXPECT_EQ(log.Lines(LogType::Error), std::vector<std::string>{line});
+    const std::string crash = CrashLines();
+    const auto logAt = crash.find("\"kind\":\"log\",\"message\":" + Platform::DumpJson(line));
+    const auto exceptionAt = crash.find("\"kind\":\"exception\"");
+    ASSERT_NE(logAt, std::string::npos) << crash;
+    ASSERT_NE(exceptionAt, std::string::npos) << crash;
+    EXPECT_LT(logAt, exceptionAt);
+}
+
+TEST_F(SaveLoadManagerTest, AFailedWriteIsLoggedAndSwallowedAndKeepsThePreviousContent) {
+    fs::create_directories(dir.Path() / "Data" / "playerProgress");  // a directory in the file's place
+    SaveLoadManager::SaveFile("new", "playerProgress", "Data");
+    EXPECT_TRUE(log.Contains(LogType::Error, "[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + Root() +
+                                                 "/Data/playerProgress but it was an exception"));
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "Data" / "playerProgress"));
+    EXPECT_EQ(CrashLines(), "");  // write errors are not crash-reported
+}
+
+TEST_F(SaveLoadManagerTest, FailingToCreateTheDirectoryReachesTheCaller) {
+    { std::ofstream(dir.Path() / "Data") << "a file where the directory belongs"; }
+    EXPECT_THROW(SaveLoadManager::SaveFile("x", "playerProgress", "Data"), fs::filesystem_error);
+}
+
+TEST_F(SaveLoadManagerTest, AReadOnlyDirectoryLogsTheSaveFailure) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the directory-in-the-way case covers it";
+    SaveLoadManager::SaveFile("old", "f", "Data");
+    fs::permissions(dir.Path() / "Data", fs::perms::owner_read | fs::perms::owner_exec);
+    SaveLoadManager::SaveFile("new", "f", "Data");
+    EXPECT_TRUE(log.Contains(LogType::Error, "Tried to save file " + Root() + "/Data/f but it was an exception"));
+    EXPECT_EQ(SaveLoadManager::LoadFile("f", "Data"), "old");
+}
+
+TEST_F(SaveLoadManagerTest, ExistenceChecksTellFilesFromDirectoriesAndGiveFalseOnErrors) {
+    SaveLoadManager::SaveFile("x", "f", "Data");
+    EXPECT_TRUE(SaveLoadManager::FileExists("f", "Data"));
+    EXPECT_FALSE(SaveLoadManager::FileExists("Data", ""));
+    EXPECT_TRUE(SaveLoadManager::DirectoryExists("Data", ""));
+    EXPECT_FALSE(SaveLoadManager::DirectoryExists("f", "Data"));
+    EXPECT_TRUE(log.Lines(LogType::Error).empty());
+
+    MakeLoop(dir.Path() / "loop");
+    EXPECT_FALSE(SaveLoadManager::FileExists("loop", ""));
+    EXPECT_FALSE(SaveLoadManager::DirectoryExists("loop", ""));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[SaveLoadManager][FileExists] Tried to check if file " + Root() + "/loop"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[SaveLoadManager][DirectoryExists] Tried to check if directory " + Root() +
+                                                 "/loop existed but it was an exception"));
+}
+
+TEST_F(SaveLoadManagerTest, DeleteFileRemovesFilesOnlyAndIsSilentForMissingOnes) {
+    SaveLoadManager::SaveFile("x", "f", "Data");
+    SaveLoadManager::DeleteFile("f", "Data");
+    EXPECT_FALSE(fs::exists(dir.Path() / "Data" / "f"));
+    SaveLoadManager::DeleteFile("never", "Data");
+    EXPECT_TRUE(log.Lines(LogType::Error).empty());
+
+    fs::create_directories(dir.Path() / "Data" / "folder");
+    SaveLoadManager::DeleteFile("folder", "Data");
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "Data" / "folder"));
+    EXPECT_EQ(log.Lines(LogType::Error),
+              std::vector<std::string>{"[SaveLoadManager][DeleteFile] Tried to delete file " + Root() +
+                                       "/Data/folder but it was an exception"});
+}
+
+TEST_F(SaveLoadManagerTest, DeleteFilesOnDirectoryKeepsTheDirectoryAndItsSubDirectories) {
+    SaveLoadManager::SaveFile("1", "a", "Requests");
+    SaveLoadManager::SaveFile("2", "b.drux", "Requests");
+    fs::create_directories(dir.Path() / "Requests" / "sub");
+    { std::ofstream(dir.Path() / "Requests" / "sub" / "deep") << "kept"; }
+    SaveLoadManager::DeleteFilesOnDirectory("Requests", "");
+    EXPECT_FALSE(fs::exists(dir.Path() / "Requests" / "a"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "Requests" / "b.drux"));
+    EXPECT_TRUE(fs::exists(dir.Path() / "Requests" / "sub" / "deep"));
+    EXPECT_NO_THROW(SaveLoadManager::DeleteFilesOnDirectory("Nowhere", ""));
+}
+
+TEST_F(SaveLoadManagerTest, SaveTextureWritesPngForZeroAndJpegForAnyOtherValue) {
+    Platform::Image image;
+    image.width = 3;
+    image.height = 2;
+    image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 0, 1, 2, 3, 4, 200, 100, 50, 25};
+    const struct {
+        int format;
+        bool png;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {-1, false}, {75, false}};
+    for (const auto& c : cases) {
+        const std::string name = "shot" + std::to_string(c.format);
+        SaveLoadManager::SaveTexture(image, name, "Shots", static_cast<E_TextureFormat>(c.format));
+        const std::string bytes = Bytes(dir.Path() / "Shots" / name);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), c.png ? 0x89 : 0xFF) << c.format;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[1]), c.png ? 'P' : 0xD8) << c.format;
+    }
+    const Platform::ImageSprite sprite = SaveLoadManager::LoadSprite("shot0", "Shots");
+    ASSERT_TRUE(sprite.texture);
+    EXPECT_EQ(sprite.texture->rgba, image.rgba);
+    EXPECT_EQ(sprite.rectX, 0.0f);
+    EXPECT_EQ(sprite.rectWidth, 3.0f);
+    EXPECT_EQ(sprite.rectHeight, 2.0f);
+    EXPECT_EQ(sprite.pivotX, 0.5f);
+    EXPECT_EQ(sprite.pivotY, 0.5f);
+    EXPECT_EQ(sprite.pixelsPerUnit, 100.0f);
+}
+
+TEST_F(SaveLoadManagerTest, ImageErrorsReachTheCaller) {
+    EXPECT_THROW(SaveLoadManager::LoadSprite("missing.png", "Shots"), std::exception);
+    SaveLoadManager::SaveFile("not an image", "text.png", "Shots");
+    EXPECT_THROW(SaveLoadManager::LoadSprite("text.png", "Shots"), std::exception);
+    EXPECT_THROW(SaveLoadManager::SaveTexture(Platform::Image{}, "empty", "Shots", E_TextureFormat::PNG), std::exception);
+}
+
+TEST_F(SaveLoadManagerTest, SetAsideKeepsARejectedFileButNotAnEmptyOne) {
+    SaveLoadManager::SaveFile("", "empty", "Data");
+    EXPECT_FALSE(SaveLoadManager::SetAsideUnreadableFile("empty", "Data"));
+    EXPECT_TRUE(fs::exists(dir.Path() / "Data" / "empty"));
+
+    SaveLoadManager::SaveFile("first garbage", "playerProgress", "Data");
+    EXPECT_TRUE(SaveLoadManager::SetAsideUnreadableFile("playerProgress", "Data"));
+    SaveLoadManager::SaveFile("second garbage", "playerProgress", "Data");
+    EXPECT_TRUE(SaveLoadManager::SetAsideUnreadableFile("playerProgress", "Data"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "Data" / "playerProgress"));
+    EXPECT_EQ(SaveLoadManager::LoadFile("playerProgress.corrupt", "Data"), "second garbage");  // the newest kept
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[SaveLoadManager][SetAsideUnreadableFile] Kept unreadable file " + Root() +
+                                                   "/Data/playerProgress as " + Root() + "/Data/playerProgress.corrupt"));
+    EXPECT_FALSE(SaveLoadManager::SetAsideUnreadableFile("never", "Data"));
+}

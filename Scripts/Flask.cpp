@@ -14,6 +14,7 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Transform.h"
 #include "Platform/Runtime/Tween.h"
+#include "Scripts/Art/FlaskGeometry.h"
 #include "Scripts/Data/LocalDatabase.h"
 #include "Scripts/Liquid.h"
 #include "Scripts/FlaskSessionLinks.h"
@@ -26,6 +27,8 @@ constexpr float kLiftHeight = 0.15f;
 constexpr float kTiltCentreShift = 0.15f;
 constexpr float kHoverHeight = 0.2f;
 constexpr float kInitialWorldHeight = 4.5f;
+// Length of the stream object at scale 1 (from its top pivot to its bottom pivot).
+constexpr float kStreamLength = 1.14f;
 
 Tween ColorTween(SpriteRenderer& renderer, Color end, float duration) {
     return Tween::To(renderer, [&renderer] { return renderer.color(); }, [&renderer](Color c) { renderer.SetColor(c); },
@@ -262,6 +265,19 @@ Routine Flask::C_PourWater(PourPlan p_plan) {
             stream->SetLiquid(receiver->flaskData ? receiver->flaskData->ColorOnTop() : E_FillColor::none);
             streamTransform.SetParent(nullptr, true);
             streamTransform.SetRotationZ(0);
+            // The stream ends at the receiver's surface as it was before this pour: below it lies
+            // liquid of the poured colour, which hides the stream anyway.
+            const float surfaceY =
+                receiver->transform()
+                    .TransformPoint({0, -FlaskGeometry::kInnerDepth +
+                                            receiver->fillAmount * (FlaskGeometry::kInnerDepth -
+                                                                    FlaskGeometry::HeadroomForPourAngle(
+                                                                        LocalDatabase::GetRotationAngleWithIndex(4, 4))),
+                                     0})
+                    .y;
+            const float length = std::max(0.05f, streamTransform.position().y - surfaceY);
+            const Vec3 scale = streamTransform.localScale();
+            streamTransform.SetLocalScale({scale.x, length / kStreamLength, scale.z});
             stream->gameObject().SetActive(true);
             const float phase = p_plan.amount <= 1 ? 0.15f : (p_plan.amount == 2 ? 0.2f : 0.25f);
             stream->AnimateLiquid(p_plan.duration, phase);

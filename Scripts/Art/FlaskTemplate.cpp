@@ -37,7 +37,7 @@ constexpr int kBurstOrder = 60;
 constexpr int kStreamOrder = 150;
 constexpr int kPartsCount = 4;
 
-const Color kBackgroundColor = Color::FromBytes(8, 10, 34, 150);
+const Color kBackgroundColor = Color::FromBytes(10, 12, 40, 125);
 const Color kWallColor = Color::FromBytes(214, 232, 255, 150);
 const Color kRimColor = Color::FromBytes(236, 246, 255, 230);
 
@@ -199,7 +199,7 @@ void BuildStream(Flask& flask, Transform& root) {
     GameObject* sprite = Child("StreamSprite", top->transform(), {0, -0.57f, 0});
     sprite->transform().SetLocalScale({0.04f, 0.04f, 0});
     // 28.5 units long at scale 1: from the mouth down to near the receiver's bottom at 0.04.
-    SpriteRenderer* renderer = AddSprite(*sprite, Sprite::Capsule({1.5f, 28.5f}), Color::White(), kStreamOrder);
+    SpriteRenderer* renderer = AddSprite(*sprite, Sprite::Capsule({1.15f, 28.5f}), Color::White(), kStreamOrder);
     stream->liquidRenderer = renderer;
     stream->liquidTransform = &sprite->transform();
     stream->topPivotTransform = &top->transform();

@@ -8,7 +8,7 @@ namespace {
 
 std::string FormatTm(const std::tm& tm, std::string_view pattern) {
     std::string out;
-    char buffer[8];
+    char buffer[16];
     for (std::size_t i = 0; i < pattern.size();) {
         const auto rest = pattern.substr(i);
         auto put = [&](int value, int width) {

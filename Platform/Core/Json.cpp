@@ -20,7 +20,7 @@ std::optional<Json> ParseJson(std::string_view text, std::string* error) {
     if (parsed.is_discarded()) {
         if (error) {
             try {
-                (void)Json::parse(text.begin(), text.end());
+                const Json rethrown = Json::parse(text.begin(), text.end());
             } catch (const std::exception& e) {
                 *error = e.what();
             }

@@ -17,13 +17,16 @@ void SetError(std::string* error, const std::string& what) {
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error, bool ownerOnly) {
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (directory / ("." + path.filename().string() + ".tmpXXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
+    // One fixed temporary name per file: a write killed half-way leaves at most one stale
+    // temporary behind, which the next write of that file reuses.
+    const std::string pattern = (directory / ("." + path.filename().string() + ".tmp")).string();
+    const mode_t mode = ownerOnly ? 0600 : 0644;
+    const int fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
         SetError(error, "cannot create a temporary file in " + directory.string());
         return false;
     }
-    ::fchmod(fd, ownerOnly ? 0600 : 0644);
+    ::fchmod(fd, mode);
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

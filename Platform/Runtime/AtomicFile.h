@@ -1,5 +1,5 @@
 // Whole-file writes that never leave a half-written file: the bytes go to a temporary file in the
-// same directory, are flushed to disk, and replace the target by a rename. An interrupted write
+// same directory (".<name>.tmp"), are flushed to disk, and replace the target by a rename. An interrupted write
 // leaves the previous content whole.
 #pragma once
 

@@ -171,7 +171,7 @@ void LocalAnalyticsSdk::SetConsent(const ConsentMap& consent) {
     } catch (const std::exception&) {
     }
     Json line = Json::object();
-    line["time"] = NowText();
+    line["time_utc"] = NowText();
     line["consent"] = ConsentJson(consent);
     _events.Append(line);
 }
@@ -199,7 +199,7 @@ void LocalAnalyticsSdk::LogEvent(std::string_view name, std::string_view paramet
 void LocalAnalyticsSdk::LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters) {
     if (!AnalyticsCollectionEnabled()) return;
     Json line = Json::object();
-    line["time"] = NowText();
+    line["time_utc"] = NowText();
     line["event"] = std::string(name);
     Json values = Json::object();
     for (const auto& parameter : parameters) values[parameter.name] = ParameterValue(parameter.value);
@@ -260,7 +260,7 @@ Json LocalAnalyticsSdk::KeysLocked() const {
 
 void LocalAnalyticsSdk::RecordFatal(std::string_view type, std::string_view message) {
     Json line = Json::object();
-    line["time"] = NowText();
+    line["time_utc"] = NowText();
     line["kind"] = "fatal";
     line["type"] = std::string(type);
     line["message"] = std::string(message);
@@ -277,7 +277,7 @@ void LocalAnalyticsSdk::RecordFatal(std::string_view type, std::string_view mess
 void LocalAnalyticsSdk::CrashLog(std::string_view message) {
     if (!IsCrashCollectionEnabled()) return;
     Json line = Json::object();
-    line["time"] = NowText();
+    line["time_utc"] = NowText();
     line["kind"] = "log";
     line["message"] = std::string(message);
     _crash.Append(line);
@@ -290,7 +290,7 @@ void LocalAnalyticsSdk::SetCrashCustomKey(std::string_view key, std::string_view
         _customKeys[std::string(key)] = std::string(value);
     }
     Json line = Json::object();
-    line["time"] = NowText();
+    line["time_utc"] = NowText();
     line["kind"] = "custom_key";
     line["key"] = std::string(key);
     line["value"] = std::string(value);
@@ -299,7 +299,7 @@ void LocalAnalyticsSdk::SetCrashCustomKey(std::string_view key, std::string_view
 
 void LocalAnalyticsSdk::RecordException(const std::exception& error) {
     Json line = Json::object();
-    line["time"] = NowText();
+    line["time_utc"] = NowText();
     line["kind"] = "exception";
     line["type"] = TypeName(typeid(error));
     line["message"] = std::string(error.what());

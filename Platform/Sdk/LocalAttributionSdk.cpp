@@ -8,7 +8,7 @@ namespace {
 
 Json Record(std::string_view kind) {
     Json record = Json::object();
-    record["time"] = UtcNowText(kDateTimePattern);
+    record["time_utc"] = UtcNowText(kDateTimePattern);
     record["kind"] = std::string(kind);
     return record;
 }

@@ -17,8 +17,9 @@ using Platform::Format;
 
 constexpr std::uint32_t kNoParent = 0xFFFFFFFFU;
 
-// The estimate of pours left: runs beyond one per colour, plus colours at no flask's bottom.
-int Estimate(const PackedFlask* flasks, int count, int colors, const FlaskFacts* facts) {
+// The estimate of pours left: (runs - colours) + (colours at no flask's bottom), which is the
+// number of runs less the number of different bottom colours. 0 exactly when all are completed.
+int Estimate(const PackedFlask* flasks, int count, const FlaskFacts* facts) {
     int blocks = 0;
     std::uint32_t bottoms = 0;
     for (int i = 0; i < count; ++i) {
@@ -26,8 +27,7 @@ int Estimate(const PackedFlask* flasks, int count, int colors, const FlaskFacts*
         blocks += f.blocks;
         bottoms |= 1U << f.bottom;
     }
-    bottoms &= ~1U;
-    return blocks - colors + colors - std::popcount(bottoms);
+    return blocks - std::popcount(bottoms & ~1U);
 }
 
 void InsertionSort(PackedFlask* values, int count) {
@@ -45,8 +45,8 @@ void InsertionSort(PackedFlask* values, int count) {
 // Every state reached, with its parent and the pour that led to it, plus the open list.
 class Search {
 public:
-    Search(int flaskCount, int colors, const SolveOptions& options)
-        : _count(flaskCount), _stride((flaskCount + 3) & ~3), _colors(colors), _options(options), _facts(AllFacts()) {
+    Search(int flaskCount, const SolveOptions& options)
+        : _count(flaskCount), _stride((flaskCount + 3) & ~3), _options(options), _facts(AllFacts()) {
         _table.assign(1U << 12U, 0);
         _mask = _table.size() - 1;
     }
@@ -56,7 +56,7 @@ public:
         std::array<PackedFlask, kMaxSolverFlasks> scratch{};
         std::copy(start.begin(), start.end(), scratch.begin());
         InsertionSort(scratch.data(), _count);
-        const int h0 = Estimate(scratch.data(), _count, _colors, _facts);
+        const int h0 = Estimate(scratch.data(), _count, _facts);
         Insert(scratch.data(), kNoParent, 0, 0, h0);
 
         std::optional<std::uint32_t> goal;
@@ -202,7 +202,7 @@ private:
                 next[static_cast<std::size_t>(i)] = newSource;
                 next[static_cast<std::size_t>(j)] = newReceiver;
                 InsertionSort(next.data(), _count);
-                const int h = Estimate(next.data(), _count, _colors, _facts);
+                const int h = Estimate(next.data(), _count, _facts);
                 const auto move = static_cast<std::uint16_t>((i << 8) | j);
                 const std::uint32_t child = Insert(next.data(), node, move, g, h);
                 if (h == 0) return child;
@@ -240,7 +240,6 @@ private:
 
     int _count;
     int _stride;
-    int _colors;
     SolveOptions _options;
     const FlaskFacts* _facts;
 
@@ -310,7 +309,7 @@ std::string LevelSolver::Validate(const std::vector<FlaskData>& p_flasks) {
 int LevelSolver::EstimateMovesLeft(const std::vector<FlaskData>& p_flasks) {
     std::vector<PackedFlask> packed;
     for (const FlaskData& flask : p_flasks) packed.push_back(Pack(flask).value_or(0));
-    return Estimate(packed.data(), static_cast<int>(packed.size()), CountColors(p_flasks), AllFacts());
+    return Estimate(packed.data(), static_cast<int>(packed.size()), AllFacts());
 }
 
 SolveResult LevelSolver::Solve(const std::vector<FlaskData>& p_flasks, const SolveOptions& p_options) {
@@ -320,8 +319,7 @@ SolveResult LevelSolver::Solve(const std::vector<FlaskData>& p_flasks, const Sol
     std::vector<PackedFlask> start;
     start.reserve(p_flasks.size());
     for (const FlaskData& flask : p_flasks) start.push_back(*Pack(flask));
-    const int colors = CountColors(p_flasks);
-    if (Estimate(start.data(), static_cast<int>(start.size()), colors, AllFacts()) == 0) {
+    if (Estimate(start.data(), static_cast<int>(start.size()), AllFacts()) == 0) {
         result.status = SolveStatus::AlreadySolved;
         result.statesSearched = 1;
         return result;
@@ -329,7 +327,7 @@ SolveResult LevelSolver::Solve(const std::vector<FlaskData>& p_flasks, const Sol
     SolveOptions options = p_options;
     options.heuristicWeight = std::max(options.heuristicWeight, 1);
     options.maxStates = std::max<std::size_t>(options.maxStates, 1);
-    Search search(static_cast<int>(start.size()), colors, options);
+    Search search(static_cast<int>(start.size()), options);
     return search.Run(start);
 }
 

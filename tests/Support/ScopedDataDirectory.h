@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/Preferences.h"
 
 namespace TestSupport {
 
@@ -22,9 +23,11 @@ public:
         std::filesystem::remove_all(_path);
         std::filesystem::create_directories(_path);
         Platform::DataDirectory::Override(_path);
+        Platform::Preferences::Reload();  // preferences belong to the directory they were read from
     }
     ~ScopedDataDirectory() {
         Platform::DataDirectory::Reset();
+        Platform::Preferences::Reload();
         std::error_code ec;
         // Undo any permission a test took away so the folder can go.
         std::filesystem::permissions(_path, std::filesystem::perms::owner_all, ec);

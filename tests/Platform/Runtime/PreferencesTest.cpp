@@ -5,12 +5,12 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/Preferences.h"
-#include "TestSupport/TempDataDirectory.h"
+#include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
 
 TEST(Preferences, RoundTripAcrossReloads) {
-    TempDataDirectory dir;
+    TestSupport::ScopedDataDirectory dir;
     Preferences::SetString("SoftCloseTimer", "11/14/2023 22:13:20");
     Preferences::SetInt("count", 7);
     Preferences::SetFloat("banner_ad_revenue_sum", 0.125f);
@@ -25,7 +25,7 @@ TEST(Preferences, RoundTripAcrossReloads) {
 }
 
 TEST(Preferences, CorruptedFileReadsAsEmpty) {
-    TempDataDirectory dir;
+    TestSupport::ScopedDataDirectory dir;
     std::ofstream(DataDirectory::Path() / "preferences.json") << "{\"SoftCloseTimer\": {\"type\"";
     Preferences::Reload();
     LogCapture log;

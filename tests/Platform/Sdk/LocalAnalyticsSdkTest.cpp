@@ -54,7 +54,7 @@ TEST_F(LocalAnalyticsSdkTest, EventsAreJsonLinesWithTheirParametersInOrder) {
     EXPECT_EQ(lines[0]["event"], "ad_impression");
     EXPECT_EQ(DumpJson(lines[0]["parameters"]), R"({"ad_platform":"AppLovin","value":0.25,"count":3})");
     EXPECT_EQ(DumpJson(lines[1]["parameters"]), R"({"level_name":"10"})");
-    EXPECT_TRUE(lines[0].contains("time"));
+    EXPECT_TRUE(lines[0].contains("time_utc"));
 }
 
 TEST_F(LocalAnalyticsSdkTest, CrashReportingIsOffUntilEnabled) {

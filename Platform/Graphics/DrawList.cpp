@@ -1,0 +1,159 @@
+#include "Platform/Graphics/DrawList.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace Platform {
+
+namespace {
+
+constexpr float kFringe = 0.5f;  // half the anti-aliasing band, in pixels
+constexpr std::size_t kFlushVertices = 48000;
+
+inline RenderVertex Vertex(Vec2 p, Rgba8 color) { return RenderVertex{p.x, p.y, color, 0.0f, 0.0f}; }
+
+inline Rgba8 Transparent(Rgba8 color) { return {color.r, color.g, color.b, 0}; }
+
+inline Rgba8 ScaleAlpha(Rgba8 color, float factor) {
+    return {color.r, color.g, color.b, static_cast<std::uint8_t>(static_cast<float>(color.a) * factor + 0.5f)};
+}
+
+}  // namespace
+
+DrawList::DrawList(RenderBackend& backend) : _backend(backend) {
+    _vertices.reserve(4096);
+    _indices.reserve(8192);
+}
+
+DrawList::~DrawList() { Flush(); }
+
+int DrawList::Begin(TextureId texture, BlendMode blend, int vertices) {
+    if (texture != _texture || blend != _blend || _vertices.size() + static_cast<std::size_t>(vertices) > kFlushVertices) {
+        Flush();
+        _texture = texture;
+        _blend = blend;
+    }
+    return static_cast<int>(_vertices.size());
+}
+
+void DrawList::Flush() {
+    if (_indices.empty()) {
+        _vertices.clear();
+        return;
+    }
+    _backend.DrawTriangles(_texture, _blend, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                           static_cast<int>(_indices.size()));
+    ++_flushes;
+    _vertices.clear();
+    _indices.clear();
+}
+
+void DrawList::Triangles(TextureId texture, BlendMode blend, const RenderVertex* vertices, int vertexCount,
+                         const int* indices, int indexCount) {
+    const int base = Begin(texture, blend, vertexCount);
+    _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
+    for (int i = 0; i < indexCount; ++i) _indices.push_back(base + indices[i]);
+}
+
+void DrawList::Polygon(TextureId texture, BlendMode blend, const RenderVertex* vertices, int count) {
+    if (count < 3) return;
+    const int base = Begin(texture, blend, count);
+    _vertices.insert(_vertices.end(), vertices, vertices + count);
+    for (int i = 1; i + 1 < count; ++i) {
+        _indices.push_back(base);
+        _indices.push_back(base + i);
+        _indices.push_back(base + i + 1);
+    }
+}
+
+void DrawList::FillConvex(const Vec2* points, const Rgba8* colors, int count, bool antialias, BlendMode blend) {
+    if (count < 3) return;
+    if (!antialias) {
+        const int base = Begin(0, blend, count);
+        for (int i = 0; i < count; ++i) _vertices.push_back(Vertex(points[i], colors[i]));
+        for (int i = 1; i + 1 < count; ++i) {
+            _indices.push_back(base);
+            _indices.push_back(base + i);
+            _indices.push_back(base + i + 1);
+        }
+        return;
+    }
+    // Outward normals per edge, then mitred per point; the orientation decides which side is out.
+    float twiceArea = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const Vec2 a = points[i], b = points[(i + 1) % count];
+        twiceArea += a.x * b.y - a.y * b.x;
+    }
+    if (std::fabs(twiceArea) < 1e-6f) return;
+    const float out = twiceArea > 0 ? 1.0f : -1.0f;
+    _scratchNormals.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Vec2 d = points[(i + 1) % count] - points[i];
+        const float length = d.Length();
+        _scratchNormals[static_cast<std::size_t>(i)] =
+            length > 1e-6f ? Vec2{d.y * out / length, -d.x * out / length} : Vec2{0, 0};
+    }
+    const int base = Begin(0, blend, count * 2);
+    for (int i = 0; i < count; ++i) {
+        Vec2 n0 = _scratchNormals[static_cast<std::size_t>((i + count - 1) % count)];
+        Vec2 n1 = _scratchNormals[static_cast<std::size_t>(i)];
+        if (n0 == Vec2{0, 0}) n0 = n1;
+        if (n1 == Vec2{0, 0}) n1 = n0;
+        const float dot = n0.x * n1.x + n0.y * n1.y;
+        const Vec2 miter = (n0 + n1) / std::max(0.25f, 1.0f + dot);
+        _vertices.push_back(Vertex(points[i] - miter * kFringe, colors[i]));
+        _vertices.push_back(Vertex(points[i] + miter * kFringe, Transparent(colors[i])));
+    }
+    for (int i = 1; i + 1 < count; ++i) {
+        _indices.push_back(base);
+        _indices.push_back(base + 2 * i);
+        _indices.push_back(base + 2 * (i + 1));
+    }
+    for (int i = 0; i < count; ++i) {
+        const int inner0 = base + 2 * i, outer0 = inner0 + 1;
+        const int inner1 = base + 2 * ((i + 1) % count), outer1 = inner1 + 1;
+        _indices.insert(_indices.end(), {inner0, outer0, outer1, inner0, outer1, inner1});
+    }
+}
+
+void DrawList::Stroke(const Vec2* left, const Vec2* right, const Rgba8* leftColors, const Rgba8* rightColors,
+                      int count, bool closed, bool antialias, BlendMode blend) {
+    if (count < 2) return;
+    const int perPoint = antialias ? 4 : 2;
+    const int base = Begin(0, blend, count * perPoint);
+    for (int i = 0; i < count; ++i) {
+        if (!antialias) {
+            _vertices.push_back(Vertex(left[i], leftColors[i]));
+            _vertices.push_back(Vertex(right[i], rightColors[i]));
+            continue;
+        }
+        const Vec2 across = left[i] - right[i];
+        const float width = across.Length();
+        const Vec2 unit = width > 1e-6f ? across / width : Vec2{0, 0};
+        if (width >= 2.0f * kFringe) {
+            _vertices.push_back(Vertex(left[i] + unit * kFringe, Transparent(leftColors[i])));
+            _vertices.push_back(Vertex(left[i] - unit * kFringe, leftColors[i]));
+            _vertices.push_back(Vertex(right[i] + unit * kFringe, rightColors[i]));
+            _vertices.push_back(Vertex(right[i] - unit * kFringe, Transparent(rightColors[i])));
+        } else {
+            // Thinner than a pixel: a one-pixel line whose opacity carries the width.
+            const Vec2 middle = (left[i] + right[i]) * 0.5f;
+            const float factor = width / (2.0f * kFringe);
+            _vertices.push_back(Vertex(middle + unit * kFringe, Transparent(leftColors[i])));
+            _vertices.push_back(Vertex(middle, ScaleAlpha(leftColors[i], factor)));
+            _vertices.push_back(Vertex(middle, ScaleAlpha(rightColors[i], factor)));
+            _vertices.push_back(Vertex(middle - unit * kFringe, Transparent(rightColors[i])));
+        }
+    }
+    const int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+        const int a = base + perPoint * i;
+        const int b = base + perPoint * ((i + 1) % count);
+        for (int lane = 0; lane + 1 < perPoint; ++lane) {
+            _indices.insert(_indices.end(), {a + lane, b + lane, b + lane + 1, a + lane, b + lane + 1, a + lane + 1});
+        }
+    }
+}
+
+}  // namespace Platform

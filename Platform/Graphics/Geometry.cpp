@@ -1,0 +1,87 @@
+#include "Platform/Graphics/Geometry.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace Platform {
+
+namespace {
+inline float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+}  // namespace
+
+ClipVertex LerpVertex(const ClipVertex& a, const ClipVertex& b, float t) {
+    return {Lerp(a.position, b.position, t), Lerp(a.uv, b.uv, t), Lerp(a.color, b.color, t)};
+}
+
+float SignedArea(const std::vector<Vec2>& polygon) {
+    float twice = 0.0f;
+    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) twice += Cross(polygon[i], polygon[(i + 1) % n]);
+    return twice * 0.5f;
+}
+
+float SignedArea(const std::vector<ClipVertex>& polygon) {
+    float twice = 0.0f;
+    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
+        twice += Cross(polygon[i].position, polygon[(i + 1) % n].position);
+    }
+    return twice * 0.5f;
+}
+
+bool IsConvex(const std::vector<Vec2>& polygon) {
+    const std::size_t n = polygon.size();
+    if (n < 3) return false;
+    int sign = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = polygon[i], b = polygon[(i + 1) % n], c = polygon[(i + 2) % n];
+        const float turn = Cross(b - a, c - b);
+        if (std::fabs(turn) < 1e-9f) continue;
+        const int s = turn > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        if (s != sign) return false;
+    }
+    return sign != 0;
+}
+
+void MakeCounterClockwise(std::vector<Vec2>& polygon) {
+    if (SignedArea(polygon) < 0.0f) std::reverse(polygon.begin(), polygon.end());
+}
+
+void ClipAgainstConvex(const std::vector<ClipVertex>& subject, const std::vector<Vec2>& clip,
+                       std::vector<ClipVertex>& out, std::vector<ClipVertex>& scratch) {
+    out = subject;
+    const std::size_t edges = clip.size();
+    for (std::size_t e = 0; e < edges && !out.empty(); ++e) {
+        const Vec2 a = clip[e];
+        const Vec2 edge = clip[(e + 1) % edges] - a;
+        // Inside is to the left of each counter-clockwise edge.
+        auto side = [&](const ClipVertex& v) { return Cross(edge, v.position - a); };
+        scratch.clear();
+        const std::size_t n = out.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const ClipVertex& current = out[i];
+            const ClipVertex& next = out[(i + 1) % n];
+            const float sc = side(current);
+            const float sn = side(next);
+            if (sc >= 0.0f) scratch.push_back(current);
+            if ((sc >= 0.0f) != (sn >= 0.0f)) scratch.push_back(LerpVertex(current, next, sc / (sc - sn)));
+        }
+        std::swap(out, scratch);
+    }
+    if (out.size() < 3) out.clear();
+}
+
+bool ConvexContains(const std::vector<Vec2>& polygon, Vec2 point) {
+    const std::size_t n = polygon.size();
+    if (n < 3) return false;
+    int sign = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float side = Cross(polygon[(i + 1) % n] - polygon[i], point - polygon[i]);
+        if (std::fabs(side) < 1e-9f) continue;
+        const int s = side > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        if (s != sign) return false;
+    }
+    return true;
+}
+
+}  // namespace Platform

@@ -1,0 +1,98 @@
+#include "Platform/Graphics/GlyphCache.h"
+
+#include <algorithm>
+#include <map>
+
+namespace Platform {
+
+namespace {
+constexpr int kPadding = 1;  // keeps bilinear sampling from bleeding into a neighbour
+}
+
+GlyphCache::GlyphCache(RenderBackend& backend) : _backend(backend) {}
+
+GlyphCache::~GlyphCache() {
+    for (const Page& page : _pages) _backend.DestroyTexture(page.texture);
+}
+
+GlyphCache& GlyphCache::For(RenderBackend& backend) {
+    static std::map<std::uint32_t, std::unique_ptr<GlyphCache>> caches;
+    for (auto it = caches.begin(); it != caches.end();) {
+        it = RenderBackend::Find(it->first) ? std::next(it) : caches.erase(it);
+    }
+    auto& cache = caches[backend.Generation()];
+    if (!cache) cache = std::make_unique<GlyphCache>(backend);
+    return *cache;
+}
+
+void GlyphCache::Clear() {
+    _glyphs.clear();
+    for (Page& page : _pages) page.shelfY = page.shelfHeight = page.cursorX = 0;
+}
+
+bool GlyphCache::Place(int width, int height, int& pageIndex, int& x, int& y) {
+    const int w = width + kPadding;
+    const int h = height + kPadding;
+    if (w > kPageSize || h > kPageSize) return false;
+    for (std::size_t i = 0; i < _pages.size(); ++i) {
+        Page& page = _pages[i];
+        if (page.cursorX + w > kPageSize) {
+            page.shelfY += page.shelfHeight;
+            page.shelfHeight = 0;
+            page.cursorX = 0;
+        }
+        if (page.shelfY + h > kPageSize) continue;
+        x = page.cursorX;
+        y = page.shelfY;
+        page.cursorX += w;
+        page.shelfHeight = std::max(page.shelfHeight, h);
+        pageIndex = static_cast<int>(i);
+        return true;
+    }
+    if (static_cast<int>(_pages.size()) >= kMaxPages) return false;
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
+    for (std::size_t i = 0; i < clear.size(); i += 4) clear[i] = clear[i + 1] = clear[i + 2] = 255;
+    Page page;
+    page.texture = _backend.CreateTexture(kPageSize, kPageSize, clear.data(), true);
+    _pages.push_back(page);
+    return Place(width, height, pageIndex, x, y);
+}
+
+const CachedGlyph* GlyphCache::Get(FontFace& face, char32_t codepoint, int pixelSize) {
+    const Key key{&face, codepoint, pixelSize};
+    if (auto found = _glyphs.find(key); found != _glyphs.end()) return &found->second;
+
+    GlyphBitmap bitmap;
+    ++_rasterizations;
+    if (!face.Rasterize(codepoint, pixelSize, bitmap)) return nullptr;
+    CachedGlyph glyph;
+    glyph.advance = bitmap.advance;
+    glyph.width = bitmap.width;
+    glyph.height = bitmap.height;
+    glyph.left = bitmap.left;
+    glyph.top = bitmap.top;
+    if (bitmap.width > 0 && bitmap.height > 0) {
+        int page = 0, x = 0, y = 0;
+        if (!Place(bitmap.width, bitmap.height, page, x, y)) {
+            Clear();
+            if (!Place(bitmap.width, bitmap.height, page, x, y)) return nullptr;
+        }
+        _upload.resize(static_cast<std::size_t>(bitmap.width * bitmap.height) * 4);
+        for (std::size_t i = 0; i < bitmap.coverage.size(); ++i) {
+            _upload[i * 4] = _upload[i * 4 + 1] = _upload[i * 4 + 2] = 255;
+            _upload[i * 4 + 3] = bitmap.coverage[i];
+        }
+        _backend.UpdateTexture(_pages[static_cast<std::size_t>(page)].texture, x, y, bitmap.width, bitmap.height,
+                               _upload.data());
+        glyph.hasBitmap = true;
+        glyph.page = page;
+        constexpr auto size = static_cast<float>(kPageSize);
+        glyph.u0 = static_cast<float>(x) / size;
+        glyph.v0 = static_cast<float>(y) / size;
+        glyph.u1 = static_cast<float>(x + bitmap.width) / size;
+        glyph.v1 = static_cast<float>(y + bitmap.height) / size;
+    }
+    return &_glyphs.emplace(key, glyph).first->second;
+}
+
+}  // namespace Platform

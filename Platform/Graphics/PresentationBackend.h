@@ -1,0 +1,46 @@
+// The frame backend of a device with a screen: at the input step it collects the device's events
+// (CollectEvents, which a window backend overrides), turns them into the frame's touches and
+// delivers pointer events to the UI; at the drawing step it draws the frame on its renderer.
+//
+// HeadlessPresentation is the same without a device: a software surface (frames can be written
+// as PNG) or the null backend (tests), with touches injected through Input::QueueEvent or
+// Input::SimulateTap.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "Platform/Graphics/RenderBackend.h"
+#include "Platform/Runtime/Application.h"
+
+namespace Platform {
+
+class PresentationBackend : public FrameBackend {
+public:
+    void PollEvents() override;
+    void Draw() override;
+
+    virtual RenderBackend* renderer() = 0;
+
+protected:
+    // Queues the device's pointer events (Input::QueueEvent) and raises its notifications.
+    virtual void CollectEvents() {}
+};
+
+enum class HeadlessRenderer { Software, Null };
+
+class HeadlessPresentation final : public PresentationBackend {
+public:
+    explicit HeadlessPresentation(int width = 1080, int height = 1920,
+                                  HeadlessRenderer kind = HeadlessRenderer::Software);
+    ~HeadlessPresentation() override;
+
+    RenderBackend* renderer() override { return _renderer.get(); }
+    // Writes the last drawn frame as a PNG; false (and an error line) without pixels or on failure.
+    bool SavePng(const std::filesystem::path& path);
+
+private:
+    std::unique_ptr<RenderBackend> _renderer;
+};
+
+}  // namespace Platform

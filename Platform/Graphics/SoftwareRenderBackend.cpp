@@ -1,0 +1,395 @@
+#include "Platform/Graphics/SoftwareRenderBackend.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace Platform {
+
+static_assert(std::endian::native == std::endian::little, "the software surface assumes a little-endian CPU");
+
+namespace {
+
+constexpr std::uint32_t kLanes = 0x00FF00FFu;
+
+inline std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// Divides two 16-bit lanes (bits 0-15 and 16-31) by 255, rounding.
+inline std::uint32_t Div255Lanes(std::uint32_t x) { return ((x + 0x00800080u + ((x >> 8) & kLanes)) >> 8) & kLanes; }
+
+inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t x = a * b + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// A source colour prepared for "over" blending: its lanes multiplied by its alpha. The alpha lane
+// carries 255, so the destination's alpha becomes a + d * (1 - a).
+struct OverSource {
+    std::uint32_t rb, ga, inverse;
+    OverSource(std::uint32_t color, std::uint32_t alpha)
+        : rb((color & kLanes) * alpha), ga((((color >> 8) & 0xFFu) | 0x00FF0000u) * alpha), inverse(255 - alpha) {}
+    std::uint32_t Over(std::uint32_t d) const {
+        return Div255Lanes(rb + (d & kLanes) * inverse) | (Div255Lanes(ga + ((d >> 8) & kLanes) * inverse) << 8);
+    }
+};
+
+inline std::uint32_t Add(std::uint32_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    const std::uint32_t dr = std::min<std::uint32_t>(255, (d & 0xFFu) + Mul255(r, a));
+    const std::uint32_t dg = std::min<std::uint32_t>(255, ((d >> 8) & 0xFFu) + Mul255(g, a));
+    const std::uint32_t db = std::min<std::uint32_t>(255, ((d >> 16) & 0xFFu) + Mul255(b, a));
+    return Pack(dr, dg, db, d >> 24);
+}
+
+inline std::uint32_t Blend(std::uint32_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a,
+                           BlendMode mode) {
+    if (a == 0) return d;
+    if (mode == BlendMode::Additive) return Add(d, r, g, b, a);
+    if (a == 255) return Pack(r, g, b, 255);
+    return OverSource(Pack(r, g, b, 0), a).Over(d);
+}
+
+inline int ClampFixed(int value) { return std::clamp(value, 0, 255 << 16); }
+
+inline std::uint32_t LerpTexel(std::uint32_t a, std::uint32_t b, std::uint32_t f) {  // f in 0..256
+    const std::uint32_t rb = (((a & kLanes) * (256 - f) + (b & kLanes) * f) >> 8) & kLanes;
+    const std::uint32_t ga = ((((a >> 8) & kLanes) * (256 - f) + ((b >> 8) & kLanes) * f) >> 8) & kLanes;
+    return rb | (ga << 8);
+}
+
+struct Gradient {  // an attribute as a plane over the triangle: value at (x, y) = base + dx*x + dy*y
+    float base = 0.0f, dx = 0.0f, dy = 0.0f;
+    float At(float x, float y) const { return base + dx * x + dy * y; }
+};
+
+struct SpanAttributes {
+    int r, g, b, a, u, v;           // 16.16 fixed point at the span's first pixel
+    int dr, dg, db, da, du, dv;     // per pixel
+};
+
+template <bool kSmooth>
+inline std::uint32_t Sample(const SoftwareRenderBackend::Texture& t, int u, int v) {
+    if constexpr (!kSmooth) {
+        const int x = std::clamp(u >> 16, 0, t.width - 1);
+        const int y = std::clamp(v >> 16, 0, t.height - 1);
+        return t.texels[static_cast<std::size_t>(y * t.width + x)];
+    } else {
+        const int uu = u - 0x8000;
+        const int vv = v - 0x8000;
+        const int x0 = std::clamp(uu >> 16, 0, t.width - 1);
+        const int y0 = std::clamp(vv >> 16, 0, t.height - 1);
+        const int x1 = std::min(x0 + 1, t.width - 1);
+        const int y1 = std::min(y0 + 1, t.height - 1);
+        const auto fx = static_cast<std::uint32_t>(uu < 0 ? 0 : (uu >> 8) & 0xFF);
+        const auto fy = static_cast<std::uint32_t>(vv < 0 ? 0 : (vv >> 8) & 0xFF);
+        const std::uint32_t* row0 = &t.texels[static_cast<std::size_t>(y0 * t.width)];
+        const std::uint32_t* row1 = &t.texels[static_cast<std::size_t>(y1 * t.width)];
+        return LerpTexel(LerpTexel(row0[x0], row0[x1], fx), LerpTexel(row1[x0], row1[x1], fx), fy);
+    }
+}
+
+inline std::uint32_t Modulate(std::uint32_t texel, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                              std::uint32_t a) {
+    return Pack(Mul255(texel & 0xFF, r), Mul255((texel >> 8) & 0xFF, g), Mul255((texel >> 16) & 0xFF, b),
+                Mul255(texel >> 24, a));
+}
+
+inline std::uint32_t BlendPacked(std::uint32_t d, std::uint32_t s, BlendMode mode) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (mode == BlendMode::Additive) return Add(d, s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, a);
+    if (a == 255) return s;
+    return OverSource(s & 0x00FFFFFFu, a).Over(d);
+}
+
+// kFlat: the vertex colour is the same over the whole span, so it is applied as constants.
+template <bool kSmooth, bool kFlat>
+void TexturedSpan(std::uint32_t* out, int count, SpanAttributes s, const SoftwareRenderBackend::Texture& texture,
+                  BlendMode mode) {
+    const auto fr = static_cast<std::uint32_t>(ClampFixed(s.r) >> 16);
+    const auto fg = static_cast<std::uint32_t>(ClampFixed(s.g) >> 16);
+    const auto fb = static_cast<std::uint32_t>(ClampFixed(s.b) >> 16);
+    const auto fa = static_cast<std::uint32_t>(ClampFixed(s.a) >> 16);
+    const bool white = kFlat && (fr & fg & fb & fa) == 255;
+    for (int i = 0; i < count; ++i, s.u += s.du, s.v += s.dv) {
+        const std::uint32_t texel = Sample<kSmooth>(texture, s.u, s.v);
+        if constexpr (kFlat) {
+            if ((texel >> 24) == 0) continue;
+            out[i] = BlendPacked(out[i], white ? texel : Modulate(texel, fr, fg, fb, fa), mode);
+        } else {
+            const auto cr = static_cast<std::uint32_t>(ClampFixed(s.r) >> 16);
+            const auto cg = static_cast<std::uint32_t>(ClampFixed(s.g) >> 16);
+            const auto cb = static_cast<std::uint32_t>(ClampFixed(s.b) >> 16);
+            const auto ca = static_cast<std::uint32_t>(ClampFixed(s.a) >> 16);
+            s.r += s.dr;
+            s.g += s.dg;
+            s.b += s.db;
+            s.a += s.da;
+            out[i] = BlendPacked(out[i], Modulate(texel, cr, cg, cb, ca), mode);
+        }
+    }
+}
+
+void ColorSpan(std::uint32_t* out, int count, SpanAttributes s, BlendMode mode) {
+    for (int i = 0; i < count; ++i) {
+        out[i] = Blend(out[i], static_cast<std::uint32_t>(ClampFixed(s.r) >> 16),
+                       static_cast<std::uint32_t>(ClampFixed(s.g) >> 16),
+                       static_cast<std::uint32_t>(ClampFixed(s.b) >> 16),
+                       static_cast<std::uint32_t>(ClampFixed(s.a) >> 16), mode);
+        s.r += s.dr;
+        s.g += s.dg;
+        s.b += s.db;
+        s.a += s.da;
+    }
+}
+
+// Four pixels at a time through the compiler's vector extensions (SSE2 / NEON without flags).
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline U32x4 Load4(const std::uint32_t* p) {
+    U32x4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store4(std::uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof v); }
+
+void Fill(std::uint32_t* out, int count, std::uint32_t color) {
+    const U32x4 value = {color, color, color, color};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) Store4(out + i, value);
+    for (; i < count; ++i) out[i] = color;
+}
+
+void FlatSpan(std::uint32_t* out, int count, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a,
+              BlendMode mode) {
+    if (a == 0) return;
+    if (mode == BlendMode::Additive) {
+        for (int i = 0; i < count; ++i) out[i] = Add(out[i], r, g, b, a);
+        return;
+    }
+    if (a == 255) {
+        Fill(out, count, Pack(r, g, b, 255));
+        return;
+    }
+    const OverSource source(Pack(r, g, b, 0), a);
+    int i = 0;
+    const U32x4 lanes = {kLanes, kLanes, kLanes, kLanes};
+    const U32x4 half = {0x00800080u, 0x00800080u, 0x00800080u, 0x00800080u};
+    const U32x4 rb = {source.rb, source.rb, source.rb, source.rb};
+    const U32x4 ga = {source.ga, source.ga, source.ga, source.ga};
+    const U32x4 inverse = {source.inverse, source.inverse, source.inverse, source.inverse};
+    for (; i + 4 <= count; i += 4) {
+        const U32x4 d = Load4(out + i);
+        U32x4 x = rb + (d & lanes) * inverse;
+        U32x4 y = ga + ((d >> 8) & lanes) * inverse;
+        x = ((x + half + ((x >> 8) & lanes)) >> 8) & lanes;
+        y = ((y + half + ((y >> 8) & lanes)) >> 8) & lanes;
+        Store4(out + i, x | (y << 8));
+    }
+    for (; i < count; ++i) out[i] = source.Over(out[i]);
+}
+
+// ceil and round without a call into the maths library (no SSE4.1 assumed).
+inline int CeilToInt(float v) {
+    const int i = static_cast<int>(v);
+    return i + (v > static_cast<float>(i) ? 1 : 0);
+}
+inline std::uint32_t ToChannel(float v) {
+    return static_cast<std::uint32_t>(std::clamp(static_cast<int>(v + 0.5f), 0, 255));
+}
+
+inline int ToFixed(float value) {
+    const float scaled = value * 65536.0f;
+    return static_cast<int>(scaled + (scaled < 0.0f ? -0.5f : 0.5f));
+}
+
+}  // namespace
+
+SoftwareRenderBackend::SoftwareRenderBackend(int width, int height) { Resize(width, height); }
+
+void SoftwareRenderBackend::Resize(int width, int height) {
+    assert(width > 0 && height > 0 && "SoftwareRenderBackend: the surface size must be positive");
+    _width = width;
+    _height = height;
+    _pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Pack(0, 0, 0, 255));
+}
+
+TextureId SoftwareRenderBackend::CreateTexture(int width, int height, const std::uint8_t* rgba, bool smooth) {
+    assert(width > 0 && height > 0 && "SoftwareRenderBackend::CreateTexture: the size must be positive");
+    Texture texture;
+    texture.width = width;
+    texture.height = height;
+    texture.smooth = smooth;
+    texture.texels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    if (rgba) std::memcpy(texture.texels.data(), rgba, texture.texels.size() * 4);
+    const TextureId id = _nextTexture++;
+    _textures.emplace(id, std::move(texture));
+    ++_stats.textureUploads;
+    return id;
+}
+
+void SoftwareRenderBackend::UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba) {
+    auto found = _textures.find(id);
+    assert(found != _textures.end() && "SoftwareRenderBackend::UpdateTexture: unknown texture id");
+    if (found == _textures.end()) return;
+    Texture& texture = found->second;
+    assert(x >= 0 && y >= 0 && x + width <= texture.width && y + height <= texture.height &&
+           "SoftwareRenderBackend::UpdateTexture: the rectangle must lie inside the texture");
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(&texture.texels[static_cast<std::size_t>((y + row) * texture.width + x)],
+                    rgba + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4,
+                    static_cast<std::size_t>(width) * 4);
+    }
+    ++_stats.textureUploads;
+}
+
+void SoftwareRenderBackend::DestroyTexture(TextureId texture) { _textures.erase(texture); }
+
+void SoftwareRenderBackend::BeginFrame(Rgba8 clearColor) {
+    _stats = {};
+    Fill(_pixels.data(), static_cast<int>(_pixels.size()), Pack(clearColor.r, clearColor.g, clearColor.b, clearColor.a));
+}
+
+void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, const RenderVertex* vertices,
+                                          [[maybe_unused]] int vertexCount, const int* indices, int indexCount) {
+    const Texture* texture = nullptr;
+    if (textureId != 0) {
+        auto found = _textures.find(textureId);
+        if (found == _textures.end()) return;
+        texture = &found->second;
+    }
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        const int a = indices[i];
+        const int b = indices[i + 1];
+        const int c = indices[i + 2];
+        assert(a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount &&
+               "DrawTriangles: an index lies outside the vertex array");
+        Triangle(vertices[a], vertices[b], vertices[c], texture, blend);
+    }
+    ++_stats.drawCalls;
+    _stats.triangles += indexCount / 3;
+}
+
+void SoftwareRenderBackend::Triangle(const RenderVertex& v0, const RenderVertex& v1, const RenderVertex& v2,
+                                     const Texture* texture, BlendMode blend) {
+    const RenderVertex* p[3] = {&v0, &v1, &v2};
+    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+    if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
+    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+    const RenderVertex& a = *p[0];
+    const RenderVertex& b = *p[1];
+    const RenderVertex& c = *p[2];
+
+    const float abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
+    const float area = abx * acy - acx * aby;
+    if (std::abs(area) < 1e-6f || !std::isfinite(area)) return;
+
+    const int yStart = std::max(0, CeilToInt(a.y - 0.5f));
+    const int yEnd = std::min(_height, CeilToInt(c.y - 0.5f));
+    if (yStart >= yEnd) return;
+
+    // Attribute planes, relative to vertex a.
+    const float inverseArea = 1.0f / area;
+    auto plane = [&](float fa, float fb, float fc) {
+        Gradient g;
+        g.dx = ((fb - fa) * acy - (fc - fa) * aby) * inverseArea;
+        g.dy = ((fc - fa) * abx - (fb - fa) * acx) * inverseArea;
+        g.base = fa;
+        return g;
+    };
+    const bool flat = a.color.r == b.color.r && a.color.r == c.color.r && a.color.g == b.color.g &&
+                      a.color.g == c.color.g && a.color.b == b.color.b && a.color.b == c.color.b &&
+                      a.color.a == b.color.a && a.color.a == c.color.a;
+    Gradient gr, gg, gb, ga, gu, gv;
+    if (!flat) {
+        gr = plane(a.color.r, b.color.r, c.color.r);
+        gg = plane(a.color.g, b.color.g, c.color.g);
+        gb = plane(a.color.b, b.color.b, c.color.b);
+        ga = plane(a.color.a, b.color.a, c.color.a);
+    } else {
+        gr.base = a.color.r;
+        gg.base = a.color.g;
+        gb.base = a.color.b;
+        ga.base = a.color.a;
+    }
+    if (texture) {
+        const auto tw = static_cast<float>(texture->width);
+        const auto th = static_cast<float>(texture->height);
+        gu = plane(a.u * tw, b.u * tw, c.u * tw);
+        gv = plane(a.v * th, b.v * th, c.v * th);
+    }
+    const bool rowConstant = flat || (std::abs(gr.dx) < 1e-4f && std::abs(gg.dx) < 1e-4f &&
+                                      std::abs(gb.dx) < 1e-4f && std::abs(ga.dx) < 1e-4f);
+
+    const float longSlope = acx / acy;
+    const float upperSlope = aby > 0.0f ? abx / aby : 0.0f;
+    const float lowerSlope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0.0f;
+    for (int y = yStart; y < yEnd; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        const float xLong = a.x + (yc - a.y) * longSlope;
+        const float xShort = yc < b.y ? a.x + (yc - a.y) * upperSlope : b.x + (yc - b.y) * lowerSlope;
+        const float left = std::min(xLong, xShort);
+        const float right = std::max(xLong, xShort);
+        const int xStart = std::max(0, CeilToInt(left - 0.5f));
+        const int xEnd = std::min(_width, CeilToInt(right - 0.5f));
+        if (xStart >= xEnd) continue;
+        std::uint32_t* out = &_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                                      static_cast<std::size_t>(xStart)];
+        const int count = xEnd - xStart;
+        const float rx = static_cast<float>(xStart) + 0.5f - a.x;
+        const float ry = yc - a.y;
+        if (!texture && rowConstant) {
+            FlatSpan(out, count, ToChannel(gr.At(rx, ry)), ToChannel(gg.At(rx, ry)), ToChannel(gb.At(rx, ry)),
+                     ToChannel(ga.At(rx, ry)), blend);
+            continue;
+        }
+        SpanAttributes s{};
+        s.r = ToFixed(gr.At(rx, ry));
+        s.g = ToFixed(gg.At(rx, ry));
+        s.b = ToFixed(gb.At(rx, ry));
+        s.a = ToFixed(ga.At(rx, ry));
+        s.dr = ToFixed(gr.dx);
+        s.dg = ToFixed(gg.dx);
+        s.db = ToFixed(gb.dx);
+        s.da = ToFixed(ga.dx);
+        if (!texture) {
+            ColorSpan(out, count, s, blend);
+            continue;
+        }
+        s.u = ToFixed(gu.At(rx, ry));
+        s.v = ToFixed(gv.At(rx, ry));
+        s.du = ToFixed(gu.dx);
+        s.dv = ToFixed(gv.dx);
+        if (texture->smooth) {
+            if (rowConstant) {
+                TexturedSpan<true, true>(out, count, s, *texture, blend);
+            } else {
+                TexturedSpan<true, false>(out, count, s, *texture, blend);
+            }
+        } else if (rowConstant) {
+            TexturedSpan<false, true>(out, count, s, *texture, blend);
+        } else {
+            TexturedSpan<false, false>(out, count, s, *texture, blend);
+        }
+    }
+}
+
+void SoftwareRenderBackend::EndFrame() { _lastStats = _stats; }
+
+bool SoftwareRenderBackend::ReadPixels(std::vector<std::uint8_t>& rgba) {
+    rgba.resize(_pixels.size() * 4);
+    std::memcpy(rgba.data(), _pixels.data(), rgba.size());
+    return true;
+}
+
+Rgba8 SoftwareRenderBackend::PixelAt(int x, int y) const {
+    assert(x >= 0 && y >= 0 && x < _width && y < _height && "SoftwareRenderBackend::PixelAt: outside the surface");
+    const std::uint32_t p = _pixels[static_cast<std::size_t>(y * _width + x)];
+    return Rgba8{static_cast<std::uint8_t>(p & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
+                 static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>(p >> 24)};
+}
+
+}  // namespace Platform

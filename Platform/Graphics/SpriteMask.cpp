@@ -1,0 +1,37 @@
+#include "Platform/Graphics/SpriteMask.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "Platform/Graphics/Geometry.h"
+#include "Platform/Runtime/Transform.h"
+
+namespace Platform {
+
+namespace {
+std::vector<SpriteMask*>& Masks() {
+    static std::vector<SpriteMask*> masks;
+    return masks;
+}
+}  // namespace
+
+SpriteMask::SpriteMask() { Masks().push_back(this); }
+
+SpriteMask::~SpriteMask() { std::erase(Masks(), this); }
+
+const std::vector<SpriteMask*>& SpriteMask::All() { return Masks(); }
+
+void SpriteMask::SetSprite(SpritePtr sprite) {
+    assert((!sprite || !sprite->isStroke()) && "SpriteMask::SetSprite: a mask needs a filled shape, not an outline");
+    _sprite = std::move(sprite);
+}
+
+void SpriteMask::WorldPolygon(std::vector<Vec2>& out) const {
+    out.clear();
+    if (!_sprite) return;
+    const Affine2 world = transform().LocalToWorld();
+    for (Vec2 p : _sprite->fill()) out.push_back(world.Apply(p));
+    MakeCounterClockwise(out);
+}
+
+}  // namespace Platform

@@ -1,0 +1,148 @@
+#include "Platform/Input/Input.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace Platform {
+
+std::string_view EnumName(TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::Began: return "Began";
+        case TouchPhase::Moved: return "Moved";
+        case TouchPhase::Stationary: return "Stationary";
+        case TouchPhase::Ended: return "Ended";
+        case TouchPhase::Canceled: return "Canceled";
+    }
+    return "Began";
+}
+
+TouchTracker::Tracked* TouchTracker::Find(std::int64_t pointer) {
+    for (Tracked& tracked : _tracked) {
+        if (tracked.pointer == pointer && !tracked.finished) return &tracked;
+    }
+    return nullptr;
+}
+
+int TouchTracker::FreeFingerId() const {
+    for (int id = 0;; ++id) {
+        const bool used = std::any_of(_tracked.begin(), _tracked.end(),
+                                      [id](const Tracked& t) { return t.touch.fingerId == id; });
+        if (!used) return id;
+    }
+}
+
+void TouchTracker::Apply(const std::vector<PointerEvent>& events) {
+    std::erase_if(_tracked, [](const Tracked& t) { return t.finished; });
+    for (Tracked& tracked : _tracked) {
+        tracked.touch.deltaPosition = {0, 0};
+        if (tracked.endPending || tracked.cancelPending) {
+            tracked.touch.phase = tracked.endPending ? TouchPhase::Ended : TouchPhase::Canceled;
+            tracked.finished = true;
+        } else {
+            tracked.touch.phase = TouchPhase::Stationary;
+        }
+    }
+    for (const PointerEvent& event : events) {
+        Tracked* tracked = Find(event.pointer);
+        switch (event.kind) {
+            case PointerEvent::Kind::Down: {
+                if (tracked) break;  // already down: a repeated press is not a new touch
+                Tracked fresh;
+                fresh.pointer = event.pointer;
+                fresh.touch.fingerId = FreeFingerId();
+                fresh.touch.position = event.position;
+                fresh.touch.phase = TouchPhase::Began;
+                _tracked.push_back(fresh);
+                break;
+            }
+            case PointerEvent::Kind::Move: {
+                if (!tracked || tracked->endPending || tracked->cancelPending) break;
+                tracked->touch.deltaPosition += event.position - tracked->touch.position;
+                tracked->touch.position = event.position;
+                if (tracked->touch.phase != TouchPhase::Began && tracked->touch.deltaPosition != Vec2{0, 0}) {
+                    tracked->touch.phase = TouchPhase::Moved;
+                }
+                break;
+            }
+            case PointerEvent::Kind::Up:
+            case PointerEvent::Kind::Cancel: {
+                if (!tracked) break;
+                const bool cancel = event.kind == PointerEvent::Kind::Cancel;
+                tracked->touch.deltaPosition += event.position - tracked->touch.position;
+                tracked->touch.position = event.position;
+                if (tracked->touch.phase == TouchPhase::Began) {
+                    (cancel ? tracked->cancelPending : tracked->endPending) = true;
+                } else {
+                    tracked->touch.phase = cancel ? TouchPhase::Canceled : TouchPhase::Ended;
+                    tracked->finished = true;
+                }
+                break;
+            }
+        }
+    }
+    _touches.clear();
+    for (const Tracked& tracked : _tracked) _touches.push_back(tracked.touch);
+}
+
+void TouchTracker::Clear() {
+    _tracked.clear();
+    _touches.clear();
+}
+
+namespace {
+TouchTracker& Tracker() {
+    static TouchTracker tracker;
+    return tracker;
+}
+std::vector<PointerEvent>& Queue() {
+    static std::vector<PointerEvent> queue;
+    return queue;
+}
+std::vector<PointerEvent>& Deferred() {  // simulated releases waiting for the next frame
+    static std::vector<PointerEvent> deferred;
+    return deferred;
+}
+}  // namespace
+
+int Input::touchCount() { return static_cast<int>(Tracker().touches().size()); }
+
+Touch Input::GetTouch(int index) {
+    assert(index >= 0 && index < touchCount() && "Input::GetTouch: index out of range; check touchCount() first");
+    return Tracker().touches()[static_cast<std::size_t>(index)];
+}
+
+const std::vector<Touch>& Input::touches() { return Tracker().touches(); }
+
+void Input::QueueEvent(const PointerEvent& event) {
+    Queue().push_back(event);
+    if (event.pointer == kMousePointer) SetMousePosition(event.position);
+}
+
+void Input::SetMousePosition(Vec2 position) {
+    _mousePosition = position;
+    _mousePresent = true;
+}
+
+void Input::BeginFrame() {
+    std::vector<PointerEvent> events;
+    events.swap(Queue());
+    Tracker().Apply(events);
+    Queue().swap(Deferred());
+}
+
+void Input::Reset() {
+    Tracker().Clear();
+    Queue().clear();
+    Deferred().clear();
+    _mousePresent = false;
+    _mousePosition = {};
+}
+
+void Input::SimulateTap(Vec2 screenPosition) {
+    static std::int64_t next = 1'000'000;
+    const std::int64_t pointer = next++;
+    Queue().push_back({PointerEvent::Kind::Down, pointer, screenPosition});
+    Deferred().push_back({PointerEvent::Kind::Up, pointer, screenPosition});
+}
+
+}  // namespace Platform

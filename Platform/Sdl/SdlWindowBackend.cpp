@@ -1,0 +1,168 @@
+#include "Platform/Sdl/SdlWindowBackend.h"
+
+#include <SDL.h>
+
+#include "Platform/Audio/AudioMixer.h"
+#include "Platform/Core/Log.h"
+#include "Platform/Graphics/Screen.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/Time.h"
+#include "Platform/Sdl/SdlAudioDevice.h"
+#include "Platform/Sdl/SdlRenderBackend.h"
+
+namespace Platform {
+
+std::filesystem::path SdlWindowBackend::PreferencePath() {
+    char* path = SDL_GetPrefPath("", "Decant");
+    if (!path) return {};
+    std::filesystem::path result(path);
+    SDL_free(path);
+    return result;
+}
+
+std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const WindowSettings& settings) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive once, as fingers
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off explicitly while the game asks
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("[Window] SDL video could not start: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindowBackend> backend(new SdlWindowBackend());
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    backend->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        settings.width, settings.height, flags);
+    if (!backend->_window) {
+        Log::Error(std::string("[Window] Could not open a window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(backend->_window, 270, 360);
+    backend->_renderer = SdlRenderBackend::ForWindow(backend->_window);
+    if (!backend->_renderer) return nullptr;
+    backend->UpdateScreen();
+    if (settings.audio) {
+        backend->_audio = std::make_unique<SdlAudioDevice>(AudioMixer::Shared());
+        backend->_audio->Open();
+    }
+    DataDirectory::SetPlatformDefault([] { return PreferencePath(); });
+    return backend;
+}
+
+SdlWindowBackend::~SdlWindowBackend() {
+    _audio.reset();
+    _renderer.reset();
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_EnableScreenSaver();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+RenderBackend* SdlWindowBackend::renderer() { return _renderer.get(); }
+
+void SdlWindowBackend::SetScreenSleepAllowed(bool allowed) {
+    if (allowed) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
+
+void SdlWindowBackend::UpdateScreen() {
+    _renderer->RefreshSize();
+    Screen::SetSize(std::max(1, _renderer->Width()), std::max(1, _renderer->Height()));
+    float dpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f) Screen::SetDpi(dpi);
+    Screen::SetSafeArea(std::nullopt);  // a desktop window has no cut-outs
+}
+
+Vec2 SdlWindowBackend::WindowToScreen(int x, int y) const {
+    int windowWidth = 1, windowHeight = 1;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    const float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, windowWidth));
+    const float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(1, windowHeight));
+    return {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy};
+}
+
+void SdlWindowBackend::CollectEvents() {
+    auto setPaused = [this]() { Application::NotifyPause(_minimised || !_focused); };
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                if (Application::Exists()) Application::Get().RequestQuit(0);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+                _minimised = true;
+                setPaused();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                _minimised = false;
+                setPaused();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        _minimised = true;
+                        setPaused();
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        _minimised = false;
+                        setPaused();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        _focused = false;
+                        Application::OnApplicationFocus.Raise(false);
+                        setPaused();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        _focused = true;
+                        Application::OnApplicationFocus.Raise(true);
+                        setPaused();
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                _mouseDown = true;
+                Input::QueueEvent({PointerEvent::Kind::Down, kMousePointer, WindowToScreen(event.button.x, event.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (_mouseDown) {
+                    Input::QueueEvent({PointerEvent::Kind::Move, kMousePointer, WindowToScreen(event.motion.x, event.motion.y)});
+                } else {
+                    Input::SetMousePosition(WindowToScreen(event.motion.x, event.motion.y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                _mouseDown = false;
+                Input::QueueEvent({PointerEvent::Kind::Up, kMousePointer, WindowToScreen(event.button.x, event.button.y)});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const Vec2 position{event.tfinger.x * static_cast<float>(Screen::width()),
+                                    (1.0f - event.tfinger.y) * static_cast<float>(Screen::height())};
+                const PointerEvent::Kind kind = event.type == SDL_FINGERDOWN   ? PointerEvent::Kind::Down
+                                                : event.type == SDL_FINGERUP ? PointerEvent::Kind::Up
+                                                                             : PointerEvent::Kind::Move;
+                Input::QueueEvent({kind, static_cast<std::int64_t>(event.tfinger.fingerId), position});
+                break;
+            }
+            default: break;
+        }
+    }
+    if (!_audio || !_audio->IsOpen()) AudioMixer::Shared().Advance(Time::unscaledDeltaTime());
+}
+
+}  // namespace Platform

@@ -1,0 +1,50 @@
+#include "Platform/UI/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/Screen.h"
+#include "Platform/UI/RectTransform.h"
+
+namespace Platform::UI {
+
+namespace {
+std::vector<Canvas*>& Canvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+}  // namespace
+
+Canvas::Canvas() : _sequence(NextDrawSequence()) { Canvases().push_back(this); }
+
+Canvas::~Canvas() { std::erase(Canvases(), this); }
+
+const std::vector<Canvas*>& Canvas::All() { return Canvases(); }
+
+float Canvas::scaleFactor() const {
+    const CanvasScaler* scaler = gameObject().GetComponent<CanvasScaler>();
+    if (!scaler || !scaler->enabled()) return 1.0f;
+    return scaler->ScaleFactorFor(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+}
+
+RectTransform* Canvas::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+
+Canvas* Canvas::Create(std::string name, float match, int sortingOrder) {
+    GameObject* object = GameObject::Create(std::move(name));
+    object->AddComponent<RectTransform>()->Stretch();
+    Canvas* canvas = object->AddComponent<Canvas>();
+    canvas->SetSortingOrder(sortingOrder);
+    object->AddComponent<CanvasScaler>()->SetMatchWidthOrHeight(match);
+    object->AddComponent<CanvasRaycaster>();
+    return canvas;
+}
+
+float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const {
+    if (_reference.x <= 0 || _reference.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return 1.0f;
+    const float logWidth = std::log2(screenWidth / _reference.x);
+    const float logHeight = std::log2(screenHeight / _reference.y);
+    return std::exp2(Lerp(logWidth, logHeight, _match));
+}
+
+}  // namespace Platform::UI

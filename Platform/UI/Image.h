@@ -1,0 +1,47 @@
+// A UI image filling its rectangle: a solid rectangle, a rounded rectangle (corner radius in
+// canvas units, corners stay round whatever the rectangle's shape), or a sprite stretched over the
+// rectangle (a procedural shape, outlines included, or a texture), optionally keeping the sprite's
+// aspect. An optional vertical gradient multiplies the colour (bottom to top).
+#pragma once
+
+#include <vector>
+
+#include "Platform/Graphics/Sprite.h"
+#include "Platform/UI/Graphic.h"
+
+namespace Platform::UI {
+
+class Image : public Graphic {
+public:
+    const SpritePtr& sprite() const { return _sprite; }
+    // Null draws a solid (or rounded) rectangle.
+    void SetSprite(SpritePtr sprite) { _sprite = std::move(sprite); }
+    float cornerRadius() const { return _cornerRadius; }
+    void SetCornerRadius(float radius) { _cornerRadius = radius; }
+    bool preserveAspect() const { return _preserveAspect; }
+    void SetPreserveAspect(bool preserve) { _preserveAspect = preserve; }
+    void SetVerticalGradient(Color bottom, Color top) {
+        _gradient = true;
+        _bottom = bottom;
+        _top = top;
+    }
+    void ClearGradient() { _gradient = false; }
+
+    void DrawUI(UIDrawContext& context) override;
+
+private:
+    SpritePtr _sprite;
+    float _cornerRadius = 0.0f;
+    bool _preserveAspect = false;
+    bool _gradient = false;
+    Color _bottom = Color::White();
+    Color _top = Color::White();
+    // The rounded outline, kept while the rectangle and radius stay the same.
+    Vec2 _cachedSize{-1, -1};
+    float _cachedRadius = -1.0f;
+    SpritePtr _rounded;
+    std::vector<Vec2> _points, _right;
+    std::vector<Color> _colors, _rightColors;
+};
+
+}  // namespace Platform::UI

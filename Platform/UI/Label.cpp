@@ -1,0 +1,78 @@
+#include "Platform/UI/Label.h"
+
+#include <cmath>
+
+#include "Platform/Graphics/GlyphCache.h"
+#include "Platform/Graphics/TextLabel.h"
+#include "Platform/UI/RectTransform.h"
+
+namespace Platform::UI {
+
+Label::Label() { SetRaycastTarget(false); }
+
+void Label::SetText(std::string text) {
+    if (text == _text) return;
+    _text = std::move(text);
+    _codepoints = DecodeUtf8(_text);
+    _layoutDirty = true;
+}
+
+void Label::DrawUI(UIDrawContext& context) {
+    const RectTransform* rectTransform = this->rectTransform();
+    if (!rectTransform || _codepoints.empty()) return;
+    const Color color = DrawColor(context);
+    if (color.a <= 0.0f) return;
+    if (!_font) _font = Fonts::Default();
+    if (!_font) return;
+    const Affine2 toScreen = rectTransform->LocalToScreen();
+    const float scale = std::sqrt(std::fabs(toScreen.a * toScreen.d - toScreen.b * toScreen.c));
+    if (scale <= 1e-6f) return;
+    const int pixels = TextPixelSize(_fontSize * scale);
+    const float unitsPerPixel = _fontSize / static_cast<float>(pixels);
+    const Rect r = rectTransform->rect();
+    const float wrapPixels = _wrap ? r.width / unitsPerPixel : 0.0f;
+    if (_layoutDirty || pixels != _layoutPixels || wrapPixels != _layoutWrap) {
+        _layout = LayoutText(*_font, _codepoints, pixels, wrapPixels, _alignment, _lineSpacing);
+        _layoutPixels = pixels;
+        _layoutWrap = wrapPixels;
+        _layoutDirty = false;
+    }
+    // The block's top-left corner, local units.
+    const float blockWidth = std::max(_layout.width, wrapPixels) * unitsPerPixel;
+    const float blockHeight = _layout.height * unitsPerPixel;
+    float left = r.xMin();
+    if (_alignment == TextAlignment::Center) left = r.center().x - blockWidth * 0.5f;
+    if (_alignment == TextAlignment::Right) left = r.xMax() - blockWidth;
+    float top = r.yMax();
+    if (_vertical == TextVerticalAlignment::Middle) top = r.center().y + blockHeight * 0.5f;
+    if (_vertical == TextVerticalAlignment::Bottom) top = r.yMin() + blockHeight;
+
+    GlyphCache& glyphs = context.glyphs();
+    auto pass = [&](Color c, Vec2 offset) {
+        for (const PlacedGlyph& placed : _layout.glyphs) {
+            const CachedGlyph* glyph = glyphs.Get(*placed.face, placed.codepoint, pixels);
+            if (!glyph || !glyph->hasBitmap) continue;
+            const float x0 = left + (placed.x + static_cast<float>(glyph->left)) * unitsPerPixel + offset.x;
+            const float y1 = top + (static_cast<float>(glyph->top) - placed.y) * unitsPerPixel + offset.y;
+            const float x1 = x0 + static_cast<float>(glyph->width) * unitsPerPixel;
+            const float y0 = y1 - static_cast<float>(glyph->height) * unitsPerPixel;
+            const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+            const Vec2 uvs[4] = {{glyph->u0, glyph->v1}, {glyph->u1, glyph->v1}, {glyph->u1, glyph->v0},
+                                 {glyph->u0, glyph->v0}};
+            context.TexturedQuad(glyphs.PageTexture(glyph->page), toScreen, corners, uvs, c);
+        }
+    };
+    if (_shadowColor.a > 0.0f) {
+        const Color shadow = _shadowColor.WithAlpha(_shadowColor.a * color.a);
+        if (_shadowSoftness > 0.0f) {
+            const float s = _shadowSoftness * 0.5f;
+            const Vec2 spread[] = {{-s, -s}, {s, -s}, {s, s}, {-s, s}, {0, 0}};
+            for (Vec2 d : spread) pass(shadow.WithAlpha(shadow.a * 0.3f), _shadowOffset + d);
+        } else {
+            pass(shadow, _shadowOffset);
+        }
+    }
+    pass(color, {0, 0});
+}
+
+}  // namespace Platform::UI

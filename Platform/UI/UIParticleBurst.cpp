@@ -1,0 +1,70 @@
+#include "Platform/UI/UIParticleBurst.h"
+
+#include <cmath>
+
+#include "Platform/Runtime/Time.h"
+#include "Platform/UI/RectTransform.h"
+
+namespace Platform::UI {
+
+UIParticleBurst::UIParticleBurst() { SetRaycastTarget(false); }
+
+void UIParticleBurst::Awake() { _random.InitState(GetInstanceID() * 104729 + 3); }
+
+void UIParticleBurst::Emit(int count) {
+    for (int i = 0; i < count; ++i) {
+        Particle p;
+        const float angle = (_settings.direction + _random.Range(-0.5f, 0.5f) * _settings.spread) * kDegToRad;
+        const float speed = _random.Range(_settings.speedMin, _settings.speedMax);
+        p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+        p.position = {_random.Range(-0.5f, 0.5f) * _settings.emitWidth, 0.0f};
+        p.size = {_random.Range(_settings.sizeMin.x, _settings.sizeMax.x), _random.Range(_settings.sizeMin.y, _settings.sizeMax.y)};
+        p.rotation = _random.Range(0.0f, 360.0f);
+        p.spin = _random.Range(-_settings.spinMax, _settings.spinMax);
+        p.lifetime = _random.Range(_settings.lifetimeMin, _settings.lifetimeMax);
+        p.flutterPhase = _random.Range(0.0f, 2.0f * kPi);
+        const auto& palette = _settings.palette;
+        p.color = palette.empty() ? Color::White()
+                                  : palette[static_cast<std::size_t>(_random.Range(0, static_cast<int>(palette.size())))];
+        _particles.push_back(p);
+    }
+}
+
+void UIParticleBurst::Simulate(float seconds) {
+    if (seconds <= 0.0f) return;
+    const float keep = std::max(0.0f, 1.0f - _settings.drag * seconds);
+    for (Particle& p : _particles) {
+        p.age += seconds;
+        p.velocity.y += _settings.gravity * seconds;
+        p.velocity = p.velocity * keep;
+        const float flutter = std::sin(p.age * 7.0f + p.flutterPhase) * 60.0f;
+        p.position += (p.velocity + Vec2{flutter, 0.0f}) * seconds;
+        p.rotation += p.spin * seconds;
+    }
+    std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+}
+
+void UIParticleBurst::Update() { Simulate(Time::deltaTime()); }
+
+void UIParticleBurst::DrawUI(UIDrawContext& context) {
+    const RectTransform* rect = rectTransform();
+    if (!rect || _particles.empty()) return;
+    const Affine2 toScreen = rect->LocalToScreen();
+    const Color base = DrawColor(context);
+    for (const Particle& p : _particles) {
+        const float t = p.age / p.lifetime;
+        const float fade = t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f;
+        // The flip of a tumbling piece of paper: its width breathes as it turns.
+        const float flip = 0.35f + 0.65f * std::fabs(std::cos(p.age * 5.0f + p.flutterPhase));
+        const Vec2 half{p.size.x * 0.5f * flip, p.size.y * 0.5f};
+        _corners.clear();
+        for (Vec2 c : {Vec2{-half.x, -half.y}, Vec2{half.x, -half.y}, Vec2{half.x, half.y}, Vec2{-half.x, half.y}}) {
+            _corners.push_back(p.position + Rotate(c, p.rotation));
+        }
+        const Color c{p.color.r * base.r, p.color.g * base.g, p.color.b * base.b, p.color.a * base.a * fade};
+        _colors.assign(1, c);
+        context.FillConvex(toScreen, _corners, _colors);
+    }
+}
+
+}  // namespace Platform::UI

@@ -11,14 +11,14 @@
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/GameManager.h"
-#include "TestSupport/TempDataDirectory.h"
+#include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
 
 namespace {
 // A boot scene of the two managers and a stand-in "GameScene" that records when it loads.
 struct GameManagerFixture : ::testing::Test {
-    TempDataDirectory dir;
+    TestSupport::ScopedDataDirectory dir;
     HeadlessApp app{60};
     std::vector<double> sceneLoads;
     DataManager* data = nullptr;

@@ -11,20 +11,20 @@
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/Util/IPManager.h"
 #include "Support/RunRoutine.h"
-#include "TestSupport/TempDataDirectory.h"
+#include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
 namespace fs = std::filesystem;
 
 namespace {
 struct DataManagerFixture : ::testing::Test {
-    TempDataDirectory dir;
+    TestSupport::ScopedDataDirectory dir;
     HeadlessApp app{60};
     DataManager* manager = GameObject::Create("DataManager")->AddComponent<DataManager>();
 
-    fs::path CredentialsPath() const { return dir.path() / "Data" / "player_credentials.drux"; }
+    fs::path CredentialsPath() const { return dir.Path() / "Data" / "player_credentials.drux"; }
     void WriteCredentialsFile(const std::string& text) {
-        fs::create_directories(dir.path() / "Data");
+        fs::create_directories(dir.Path() / "Data");
         std::ofstream(CredentialsPath(), std::ios::binary) << text;
     }
 };
@@ -82,7 +82,7 @@ TEST_F(DataManagerFixture, DeleteLocalDataRemovesProgressAndLevelStateOnly) {
     SaveLoadManager::SaveFile("{}", "playerProgress", "Data");
     manager->SavePlayerCredentials("u", "t");
     EXPECT_NO_THROW(manager->DeleteLocalData());  // the level state file is missing: no error
-    EXPECT_FALSE(fs::exists(dir.path() / "Data" / "playerProgress"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "Data" / "playerProgress"));
     EXPECT_TRUE(fs::exists(CredentialsPath()));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "Demo.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
@@ -45,6 +46,7 @@ Options ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (Demo::Requested(argc, argv)) return Demo::Run(argc, argv);
     const Options options = ParseOptions(argc, argv);
     if (!options.ok) return 2;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);

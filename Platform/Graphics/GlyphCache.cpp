@@ -1,7 +1,6 @@
 #include "Platform/Graphics/GlyphCache.h"
 
 #include <algorithm>
-#include <map>
 
 namespace Platform {
 
@@ -11,18 +10,12 @@ constexpr int kPadding = 1;  // keeps bilinear sampling from bleeding into a nei
 
 GlyphCache::GlyphCache(RenderBackend& backend) : _backend(backend) {}
 
-GlyphCache::~GlyphCache() {
-    for (const Page& page : _pages) _backend.DestroyTexture(page.texture);
-}
+GlyphCache::~GlyphCache() = default;
 
 GlyphCache& GlyphCache::For(RenderBackend& backend) {
-    static std::map<std::uint32_t, std::unique_ptr<GlyphCache>> caches;
-    for (auto it = caches.begin(); it != caches.end();) {
-        it = RenderBackend::Find(it->first) ? std::next(it) : caches.erase(it);
-    }
-    auto& cache = caches[backend.Generation()];
-    if (!cache) cache = std::make_unique<GlyphCache>(backend);
-    return *cache;
+    static const char key = 0;
+    if (auto* cache = static_cast<GlyphCache*>(backend.GetAttachment(&key))) return *cache;
+    return static_cast<GlyphCache&>(backend.SetAttachment(&key, std::make_unique<GlyphCache>(backend)));
 }
 
 void GlyphCache::Clear() {

@@ -21,17 +21,18 @@ struct CachedGlyph {
     float advance = 0;
 };
 
-class GlyphCache {
+class GlyphCache final : public RenderBackend::Attachment {
 public:
     static constexpr int kPageSize = 1024;
     static constexpr int kMaxPages = 4;
 
     explicit GlyphCache(RenderBackend& backend);
-    ~GlyphCache();
+    ~GlyphCache() override;
     GlyphCache(const GlyphCache&) = delete;
     GlyphCache& operator=(const GlyphCache&) = delete;
 
-    // The cache of this backend, made on first use and dropped with the backend.
+    // The cache of this backend, made on first use and destroyed with the backend (its page
+    // textures die with the backend).
     static GlyphCache& For(RenderBackend& backend);
 
     // Null when the face cannot draw the glyph at all.

@@ -2,11 +2,12 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Graphics/FrameRenderer.h"
+#include "Platform/Graphics/ImageCodec.h"
 #include "Platform/Graphics/NullRenderBackend.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/SoftwareRenderBackend.h"
 #include "Platform/Input/Input.h"
-#include "Platform/Sdl/StbImageFile.h"
+#include "Platform/Runtime/AtomicFile.h"
 #include "Platform/UI/EventSystem.h"
 
 namespace Platform {
@@ -19,6 +20,27 @@ void PresentationBackend::PollEvents() {
 
 void PresentationBackend::Draw() {
     if (RenderBackend* backend = renderer()) FrameRenderer::DrawFrame(*backend);
+}
+
+bool SaveFramePng(RenderBackend& renderer, const std::filesystem::path& path) {
+    Image image;
+    image.width = renderer.Width();
+    image.height = renderer.Height();
+    if (!renderer.ReadPixels(image.rgba)) {
+        Log::Error("[Screenshot] The " + std::string(renderer.Name()) + " renderer keeps no pixels");
+        return false;
+    }
+    const std::vector<std::uint8_t> png = EncodePng(image);
+    if (png.empty()) {
+        Log::Error("[Screenshot] PNG encoding failed for " + path.string());
+        return false;
+    }
+    std::string error;
+    if (!WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error)) {
+        Log::Error("[Screenshot] Cannot write " + path.string() + ": " + error);
+        return false;
+    }
+    return true;
 }
 
 HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRenderer kind) {
@@ -34,14 +56,7 @@ HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRender
 HeadlessPresentation::~HeadlessPresentation() { Input::Reset(); }
 
 bool HeadlessPresentation::SavePng(const std::filesystem::path& path) {
-    RgbaPixels pixels;
-    pixels.width = _renderer->Width();
-    pixels.height = _renderer->Height();
-    if (!_renderer->ReadPixels(pixels.rgba)) {
-        Log::Error("[Screenshot] The " + std::string(_renderer->Name()) + " renderer keeps no pixels");
-        return false;
-    }
-    return WritePngFile(path, pixels);
+    return SaveFramePng(*_renderer, path);
 }
 
 }  // namespace Platform

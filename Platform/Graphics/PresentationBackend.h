@@ -29,6 +29,9 @@ protected:
 
 enum class HeadlessRenderer { Software, Null };
 
+// Writes the renderer's last frame as a PNG (atomically); false and an error line on failure.
+bool SaveFramePng(RenderBackend& renderer, const std::filesystem::path& path);
+
 class HeadlessPresentation final : public PresentationBackend {
 public:
     explicit HeadlessPresentation(int width = 1080, int height = 1920,

@@ -16,6 +16,19 @@ RenderBackend::RenderBackend() : _generation(g_nextGeneration++) { LiveBackends(
 
 RenderBackend::~RenderBackend() { std::erase(LiveBackends(), this); }
 
+RenderBackend::Attachment* RenderBackend::GetAttachment(const void* key) const {
+    for (const auto& [owner, attachment] : _attachments) {
+        if (owner == key) return attachment.get();
+    }
+    return nullptr;
+}
+
+RenderBackend::Attachment& RenderBackend::SetAttachment(const void* key, std::unique_ptr<Attachment> attachment) {
+    std::erase_if(_attachments, [key](const auto& entry) { return entry.first == key; });
+    _attachments.emplace_back(key, std::move(attachment));
+    return *_attachments.back().second;
+}
+
 RenderBackend* RenderBackend::Find(std::uint32_t generation) {
     for (RenderBackend* backend : LiveBackends()) {
         if (backend->_generation == generation) return backend;

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -66,6 +68,15 @@ public:
     static RenderBackend* Find(std::uint32_t generation);
     const RenderStats& LastFrameStats() const { return _lastStats; }
 
+    // Data other layers keep per backend (the glyph cache), found by a key of theirs and
+    // destroyed with the backend. An attachment must not call the backend from its destructor.
+    class Attachment {
+    public:
+        virtual ~Attachment() = default;
+    };
+    Attachment* GetAttachment(const void* key) const;
+    Attachment& SetAttachment(const void* key, std::unique_ptr<Attachment> attachment);
+
     RenderBackend(const RenderBackend&) = delete;
     RenderBackend& operator=(const RenderBackend&) = delete;
 
@@ -76,6 +87,7 @@ protected:
 
 private:
     std::uint32_t _generation;
+    std::vector<std::pair<const void*, std::unique_ptr<Attachment>>> _attachments;
 };
 
 }  // namespace Platform

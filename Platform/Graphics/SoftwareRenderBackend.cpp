@@ -1,10 +1,16 @@
 #include "Platform/Graphics/SoftwareRenderBackend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace Platform {
 
@@ -208,13 +214,96 @@ inline int ToFixed(float value) {
 
 }  // namespace
 
-SoftwareRenderBackend::SoftwareRenderBackend(int width, int height) { Resize(width, height); }
+// A fixed set of threads that run the bands of a frame; the calling thread takes part.
+class SoftwareRenderBackend::WorkerPool {
+public:
+    explicit WorkerPool(int threads) {
+        for (int i = 1; i < threads; ++i) _workers.emplace_back([this] { Work(); });
+    }
+    ~WorkerPool() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        for (std::thread& worker : _workers) worker.join();
+    }
+
+    void Run(int tasks, const std::function<void(int)>& task) {
+        if (_workers.empty()) {
+            for (int i = 0; i < tasks; ++i) task(i);
+            return;
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _task = &task;
+            _tasks = tasks;
+            _next.store(0);
+            _busy = static_cast<int>(_workers.size());
+            ++_generation;
+        }
+        _wake.notify_all();
+        Drain();
+        std::unique_lock lock(_mutex);
+        _finished.wait(lock, [this] { return _busy == 0; });
+        _task = nullptr;
+    }
+
+private:
+    void Drain() {
+        for (int i = _next.fetch_add(1); i < _tasks; i = _next.fetch_add(1)) (*_task)(i);
+    }
+    void Work() {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [&] { return _stop || _generation != seen; });
+                if (_stop) return;
+                seen = _generation;
+            }
+            Drain();
+            {
+                std::lock_guard lock(_mutex);
+                --_busy;
+            }
+            _finished.notify_one();
+        }
+    }
+
+    std::vector<std::thread> _workers;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _finished;
+    const std::function<void(int)>* _task = nullptr;
+    std::atomic<int> _next{0};
+    int _tasks = 0;
+    int _busy = 0;
+    std::uint64_t _generation = 0;
+    bool _stop = false;
+};
+
+SoftwareRenderBackend::SoftwareRenderBackend(int width, int height, int threads) {
+    if (threads <= 0) {
+        threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+        if (const char* forced = std::getenv("DECANT_RENDER_THREADS"); forced && std::atoi(forced) > 0) {
+            threads = std::min(64, std::atoi(forced));
+        }
+    }
+    _threads = threads;
+    _pool = std::make_unique<WorkerPool>(threads);
+    Resize(width, height);
+}
+
+SoftwareRenderBackend::~SoftwareRenderBackend() = default;
 
 void SoftwareRenderBackend::Resize(int width, int height) {
     assert(width > 0 && height > 0 && "SoftwareRenderBackend: the surface size must be positive");
+    Flush();
     _width = width;
     _height = height;
     _pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Pack(0, 0, 0, 255));
+    _bins.assign(static_cast<std::size_t>((height + kBandRows - 1) / kBandRows), {});
 }
 
 TextureId SoftwareRenderBackend::CreateTexture(int width, int height, const std::uint8_t* rgba, bool smooth) {
@@ -231,10 +320,15 @@ TextureId SoftwareRenderBackend::CreateTexture(int width, int height, const std:
     return id;
 }
 
+void SoftwareRenderBackend::FlushIfUsed(TextureId texture) {
+    if (std::find(_usedTextures.begin(), _usedTextures.end(), texture) != _usedTextures.end()) Flush();
+}
+
 void SoftwareRenderBackend::UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba) {
     auto found = _textures.find(id);
     assert(found != _textures.end() && "SoftwareRenderBackend::UpdateTexture: unknown texture id");
     if (found == _textures.end()) return;
+    FlushIfUsed(id);  // triangles already recorded must see the old texels
     Texture& texture = found->second;
     assert(x >= 0 && y >= 0 && x + width <= texture.width && y + height <= texture.height &&
            "SoftwareRenderBackend::UpdateTexture: the rectangle must lie inside the texture");
@@ -246,11 +340,18 @@ void SoftwareRenderBackend::UpdateTexture(TextureId id, int x, int y, int width,
     ++_stats.textureUploads;
 }
 
-void SoftwareRenderBackend::DestroyTexture(TextureId texture) { _textures.erase(texture); }
+void SoftwareRenderBackend::DestroyTexture(TextureId texture) {
+    FlushIfUsed(texture);
+    _textures.erase(texture);
+}
 
 void SoftwareRenderBackend::BeginFrame(Rgba8 clearColor) {
     _stats = {};
-    Fill(_pixels.data(), static_cast<int>(_pixels.size()), Pack(clearColor.r, clearColor.g, clearColor.b, clearColor.a));
+    _commands.clear();
+    for (auto& bin : _bins) bin.clear();
+    _usedTextures.clear();
+    _clearPending = true;
+    _clearColor = Pack(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
 }
 
 void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, const RenderVertex* vertices,
@@ -260,22 +361,56 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
         auto found = _textures.find(textureId);
         if (found == _textures.end()) return;
         texture = &found->second;
+        if (std::find(_usedTextures.begin(), _usedTextures.end(), textureId) == _usedTextures.end()) {
+            _usedTextures.push_back(textureId);
+        }
     }
+    const int bands = static_cast<int>(_bins.size());
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const int a = indices[i];
         const int b = indices[i + 1];
         const int c = indices[i + 2];
         assert(a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount &&
                "DrawTriangles: an index lies outside the vertex array");
-        Triangle(vertices[a], vertices[b], vertices[c], texture, blend);
+        const Command command{{vertices[a], vertices[b], vertices[c]}, texture, blend};
+        const float top = std::min({command.v[0].y, command.v[1].y, command.v[2].y});
+        const float bottom = std::max({command.v[0].y, command.v[1].y, command.v[2].y});
+        const int firstRow = std::max(0, CeilToInt(top - 0.5f));
+        const int endRow = std::min(_height, CeilToInt(bottom - 0.5f));
+        if (firstRow >= endRow || !(top == top) || !(bottom == bottom)) continue;
+        const auto index = static_cast<std::uint32_t>(_commands.size());
+        _commands.push_back(command);
+        const int lastBand = std::min(bands - 1, (endRow - 1) / kBandRows);
+        for (int band = firstRow / kBandRows; band <= lastBand; ++band) _bins[static_cast<std::size_t>(band)].push_back(index);
     }
     ++_stats.drawCalls;
     _stats.triangles += indexCount / 3;
 }
 
-void SoftwareRenderBackend::Triangle(const RenderVertex& v0, const RenderVertex& v1, const RenderVertex& v2,
-                                     const Texture* texture, BlendMode blend) {
-    const RenderVertex* p[3] = {&v0, &v1, &v2};
+void SoftwareRenderBackend::RasterizeBand(int band) {
+    const int rowBegin = band * kBandRows;
+    const int rowEnd = std::min(_height, rowBegin + kBandRows);
+    if (_clearPending) {
+        Fill(&_pixels[static_cast<std::size_t>(rowBegin) * static_cast<std::size_t>(_width)], (rowEnd - rowBegin) * _width,
+             _clearColor);
+    }
+    for (std::uint32_t index : _bins[static_cast<std::size_t>(band)]) Triangle(_commands[index], rowBegin, rowEnd);
+}
+
+void SoftwareRenderBackend::Flush() {
+    if (!_clearPending && _commands.empty()) return;
+    const std::function<void(int)> task = [this](int band) { RasterizeBand(band); };
+    _pool->Run(static_cast<int>(_bins.size()), task);
+    _clearPending = false;
+    _commands.clear();
+    for (auto& bin : _bins) bin.clear();
+    _usedTextures.clear();
+}
+
+void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int rowEnd) {
+    const Texture* texture = command.texture;
+    const BlendMode blend = command.blend;
+    const RenderVertex* p[3] = {&command.v[0], &command.v[1], &command.v[2]};
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
     if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
@@ -287,8 +422,8 @@ void SoftwareRenderBackend::Triangle(const RenderVertex& v0, const RenderVertex&
     const float area = abx * acy - acx * aby;
     if (std::abs(area) < 1e-6f || !std::isfinite(area)) return;
 
-    const int yStart = std::max(0, CeilToInt(a.y - 0.5f));
-    const int yEnd = std::min(_height, CeilToInt(c.y - 0.5f));
+    const int yStart = std::max(rowBegin, CeilToInt(a.y - 0.5f));
+    const int yEnd = std::min(rowEnd, CeilToInt(c.y - 0.5f));
     if (yStart >= yEnd) return;
 
     // Attribute planes, relative to vertex a.
@@ -363,7 +498,10 @@ void SoftwareRenderBackend::Triangle(const RenderVertex& v0, const RenderVertex&
         s.v = ToFixed(gv.At(rx, ry));
         s.du = ToFixed(gu.dx);
         s.dv = ToFixed(gv.dx);
-        if (texture->smooth) {
+        // Magnified more than twice, neighbouring pixels share texels and filtering buys nothing
+        // visible on the soft textures drawn that large (glows, dots).
+        const bool filter = texture->smooth && std::abs(gu.dx) + std::abs(gv.dx) > 0.5f;
+        if (filter) {
             if (rowConstant) {
                 TexturedSpan<true, true>(out, count, s, *texture, blend);
             } else {
@@ -377,15 +515,25 @@ void SoftwareRenderBackend::Triangle(const RenderVertex& v0, const RenderVertex&
     }
 }
 
-void SoftwareRenderBackend::EndFrame() { _lastStats = _stats; }
+void SoftwareRenderBackend::EndFrame() {
+    Flush();
+    _lastStats = _stats;
+}
+
+const std::uint32_t* SoftwareRenderBackend::Pixels() {
+    Flush();
+    return _pixels.data();
+}
 
 bool SoftwareRenderBackend::ReadPixels(std::vector<std::uint8_t>& rgba) {
+    Flush();
     rgba.resize(_pixels.size() * 4);
     std::memcpy(rgba.data(), _pixels.data(), rgba.size());
     return true;
 }
 
-Rgba8 SoftwareRenderBackend::PixelAt(int x, int y) const {
+Rgba8 SoftwareRenderBackend::PixelAt(int x, int y) {
+    Flush();
     assert(x >= 0 && y >= 0 && x < _width && y < _height && "SoftwareRenderBackend::PixelAt: outside the surface");
     const std::uint32_t p = _pixels[static_cast<std::size_t>(y * _width + x)];
     return Rgba8{static_cast<std::uint8_t>(p & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),

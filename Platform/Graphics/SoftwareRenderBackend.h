@@ -8,10 +8,16 @@
 // of flat and vertically graded shapes, are filled with a constant colour, and opaque ones are
 // plain stores. The surface's alpha stays 255 where anything opaque was drawn.
 //
+// Drawing is deferred: a frame's triangles are recorded, sorted into horizontal bands, and the
+// bands are rasterised in parallel on a few worker threads when the frame ends (or its pixels are
+// read). Every pixel is touched by one thread in submission order, so the result is the same as
+// drawing one triangle after the other, whatever the thread count.
+//
 // This stands in for SDL's own software renderer, whose triangle path is several times slower
 // (about 5 ns per pixel even for a flat colour), too slow for a 1080 x 1920 frame in budget.
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 
 #include "Platform/Graphics/RenderBackend.h"
@@ -20,7 +26,9 @@ namespace Platform {
 
 class SoftwareRenderBackend final : public RenderBackend {
 public:
-    SoftwareRenderBackend(int width, int height);
+    // `threads` 0 picks the machine's core count (at most 8); DECANT_RENDER_THREADS overrides it.
+    SoftwareRenderBackend(int width, int height, int threads = 0);
+    ~SoftwareRenderBackend() override;
 
     std::string_view Name() const override { return "software"; }
     int Width() const override { return _width; }
@@ -38,8 +46,9 @@ public:
     bool ReadPixels(std::vector<std::uint8_t>& rgba) override;
 
     // The surface: width * height pixels, R in the lowest byte (RGBA byte order in memory).
-    const std::uint32_t* Pixels() const { return _pixels.data(); }
-    Rgba8 PixelAt(int x, int y) const;
+    const std::uint32_t* Pixels();
+    Rgba8 PixelAt(int x, int y);
+    int threads() const { return _threads; }
 
     struct Texture {
         int width = 0;
@@ -48,15 +57,34 @@ public:
         std::vector<std::uint32_t> texels;
     };
 
-private:
-    void Triangle(const RenderVertex& v0, const RenderVertex& v1, const RenderVertex& v2, const Texture* texture,
-                  BlendMode blend);
+    class WorkerPool;
 
-    int _width;
-    int _height;
+private:
+    struct Command {
+        RenderVertex v[3];
+        const Texture* texture;
+        BlendMode blend;
+    };
+    static constexpr int kBandRows = 32;
+
+    // Rasterises everything recorded so far.
+    void Flush();
+    void RasterizeBand(int band);
+    void Triangle(const Command& command, int rowBegin, int rowEnd);
+    void FlushIfUsed(TextureId texture);
+
+    int _width = 0;
+    int _height = 0;
+    int _threads = 1;
     std::vector<std::uint32_t> _pixels;
     std::unordered_map<TextureId, Texture> _textures;
     TextureId _nextTexture = 1;
+    std::vector<Command> _commands;
+    std::vector<std::vector<std::uint32_t>> _bins;  // command indices per band
+    std::vector<TextureId> _usedTextures;           // by recorded commands
+    bool _clearPending = false;
+    std::uint32_t _clearColor = 0;
+    std::unique_ptr<WorkerPool> _pool;
 };
 
 }  // namespace Platform

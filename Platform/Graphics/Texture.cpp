@@ -4,7 +4,7 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/AtomicFile.h"
-#include "Platform/Sdl/StbImageFile.h"
+#include "Platform/Graphics/ImageCodec.h"
 
 namespace Platform {
 
@@ -26,9 +26,10 @@ TexturePtr Texture::FromPixels(std::string name, int width, int height, std::vec
 }
 
 TexturePtr Texture::Decode(std::string name, const std::vector<std::uint8_t>& bytes, bool smooth) {
-    auto decoded = DecodeImageBytes(bytes);
+    std::string error;
+    auto decoded = DecodeImage(bytes, &error);
     if (!decoded) {
-        Log::Error("[Texture] Cannot decode " + name);
+        Log::Error("[Texture] Cannot decode " + name + ": " + error);
         return nullptr;
     }
     return FromPixels(std::move(name), decoded->width, decoded->height, std::move(decoded->rgba), smooth);
@@ -42,6 +43,14 @@ TexturePtr Texture::Load(const std::filesystem::path& file, bool smooth) {
         return nullptr;
     }
     return Decode(file.filename().string(), std::vector<std::uint8_t>(bytes->begin(), bytes->end()), smooth);
+}
+
+TexturePtr Texture::FromImage(std::string name, const Image& image, bool smooth) {
+    if (!image.Valid()) {
+        Log::Error("[Texture] Not a valid image: " + name);
+        return nullptr;
+    }
+    return FromPixels(std::move(name), image.width, image.height, image.rgba, smooth);
 }
 
 TextureId Texture::Bind(RenderBackend& backend) const {

@@ -1,0 +1,16 @@
+// The diagnostic scene of the presentation layer, started by `decant --demo`:
+//
+//   decant --demo                                   a window with the showcase
+//   decant --demo --grid 18                         the benchmark's grid of flasks instead
+//   decant --demo --screenshot FILE [--frames N] [--size WxH]
+//                                                   N frames (default 60) headless, then a PNG
+#pragma once
+
+namespace Demo {
+
+// True when the arguments ask for the demo.
+bool Requested(int argc, char** argv);
+// Runs it; returns the process exit code.
+int Run(int argc, char** argv);
+
+}  // namespace Demo

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "Platform/Audio/AudioMixer.h"
+#include "Platform/Audio/AudioSource.h"
+#include "Platform/Audio/SoundSynth.h"
+#include "Platform/Runtime/HeadlessApp.h"
+
+using namespace Platform;
+
+namespace {
+
+constexpr int kRate = 1000;
+
+AudioClipPtr Constant(float value, int samples) {
+    return AudioClip::Make("constant", kRate, std::vector<float>(static_cast<std::size_t>(samples), value));
+}
+
+std::vector<float> MixMono(AudioMixer& mixer, int frames) {
+    std::vector<float> out(static_cast<std::size_t>(frames));
+    mixer.Mix(out.data(), frames, 1);
+    return out;
+}
+
+int NonSilent(const std::vector<float>& samples) {
+    int count = 0;
+    for (float s : samples) count += std::fabs(s) > 1e-6f ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+TEST(AudioMixer, OverlappingOneShotsSumAndTheSumStaysInRange) {
+    AudioMixer mixer(kRate);
+    mixer.Play(Constant(0.3f, 100));
+    mixer.Play(Constant(0.4f, 50));
+    std::vector<float> out = MixMono(mixer, 200);
+    EXPECT_NEAR(out[10], 0.7f, 1e-6f);
+    EXPECT_NEAR(out[75], 0.3f, 1e-6f);
+    EXPECT_EQ(out[150], 0.0f);
+    EXPECT_EQ(mixer.VoiceCount(), 0);
+
+    mixer.Play(Constant(0.8f, 100));
+    mixer.Play(Constant(0.8f, 100), {0.5f});
+    mixer.Play(Constant(-0.9f, 100), {1.0f});
+    mixer.Play(Constant(0.9f, 100));
+    mixer.Play(Constant(0.9f, 100));
+    out = MixMono(mixer, 100);
+    for (float s : out) {
+        EXPECT_LE(s, 1.0f);
+        EXPECT_GE(s, -1.0f);
+    }
+    EXPECT_EQ(out[0], 1.0f);  // 2.0 clamps
+}
+
+TEST(AudioMixer, PitchScalesTheLengthByItsInverse) {
+    const struct {
+        float pitch;
+        int expected;
+    } cases[] = {{1.0f, 400}, {2.0f, 200}, {0.5f, 800}, {1.25f, 320}};
+    for (const auto& c : cases) {
+        AudioMixer mixer(kRate);
+        mixer.Play(Constant(0.5f, 400), {1.0f, c.pitch});
+        EXPECT_NEAR(NonSilent(MixMono(mixer, 2000)), c.expected, 1) << "pitch " << c.pitch;
+    }
+}
+
+TEST(AudioMixer, ResamplingInterpolatesBetweenSamples) {
+    AudioMixer mixer(kRate);
+    mixer.Play(AudioClip::Make("ramp", kRate, {0.0f, 1.0f, 0.0f, -1.0f}), {1.0f, 0.5f});
+    const std::vector<float> out = MixMono(mixer, 8);
+    EXPECT_NEAR(out[1], 0.5f, 1e-6f);
+    EXPECT_NEAR(out[2], 1.0f, 1e-6f);
+    EXPECT_NEAR(out[5], -0.5f, 1e-6f);
+}
+
+TEST(AudioMixer, StoppingFadesOutInsteadOfCutting) {
+    AudioMixer mixer(48000);
+    const VoiceId voice = mixer.Play(AudioClip::Make("hum", 48000, std::vector<float>(48000, 0.5f)), {1.0f, 1.0f, true});
+    EXPECT_TRUE(mixer.IsPlaying(voice));
+    mixer.Stop(voice);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    std::vector<float> out(1000);
+    mixer.Mix(out.data(), 1000, 1);
+    EXPECT_GT(out[0], 0.45f);
+    EXPECT_GT(out[100], 0.0f);
+    EXPECT_LT(out[100], out[0]);
+    EXPECT_EQ(out[999], 0.0f);
+    EXPECT_EQ(mixer.VoiceCount(), 0);
+}
+
+TEST(AudioSource, PlaysItsClipAtItsPitchAndOneShotsOverlap) {
+    HeadlessApp app;
+    AudioMixer mixer(kRate);
+    auto* source = GameObject::Create("flask")->AddComponent<AudioSource>();
+    source->SetMixer(&mixer);
+    source->SetClip(Constant(0.25f, 100));
+    source->SetPitch(2.0f);
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    source->PlayOneShot(Constant(0.5f, 10), 0.5f);
+    source->PlayOneShot(Constant(0.5f, 10), 0.5f);
+    std::vector<float> out = MixMono(mixer, 200);
+    EXPECT_NEAR(out[0], 0.25f + 0.25f + 0.25f, 1e-6f);
+    EXPECT_EQ(NonSilent(out), 50);
+    EXPECT_FALSE(source->isPlaying());
+
+    source->SetLoop(true);
+    source->Play();
+    source->gameObject().SetActive(false);  // disabling stops it
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST(SoundSynth, EveryEffectIsShortCleanAndDistinct) {
+    std::set<std::vector<float>> seen;
+    for (SynthSound sound : kAllSynthSounds) {
+        SCOPED_TRACE(std::string(EnumName(sound)));
+        const AudioClipPtr clip = SoundSynth::Render(sound);
+        ASSERT_TRUE(clip);
+        EXPECT_GT(clip->length(), 0.05f);
+        EXPECT_LT(clip->length(), 3.0f);
+        const auto& data = clip->data();
+        EXPECT_LT(std::fabs(data.front()), 1e-3f);  // starts and ends at silence: no click
+        EXPECT_LT(std::fabs(data.back()), 1e-3f);
+        float peak = 0;
+        for (float s : data) peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.3f);
+        EXPECT_LE(peak, 0.9f);
+        EXPECT_TRUE(seen.insert(data).second);
+    }
+    EXPECT_EQ(SoundSynth::Get(SynthSound::Pour), SoundSynth::Get(SynthSound::Pour));  // kept after the first
+    EXPECT_GE(SoundSynth::Get(SynthSound::Pour)->length(), 2.2f);
+}

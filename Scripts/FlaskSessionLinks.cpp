@@ -2,45 +2,33 @@
 
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Input/Collider2D.h"
-#include "Scripts/Flask.h"
-
-#if __has_include("Scripts/LevelController.h")
-#include "Scripts/LevelController.h"
-#define DECANT_FLASK_HAS_LEVEL_CONTROLLER 1
-#endif
-#if __has_include("Scripts/AudioManager.h")
 #include "Scripts/AudioManager.h"
-#define DECANT_FLASK_HAS_AUDIO_MANAGER 1
-#endif
+#include "Scripts/Flask.h"
+#include "Scripts/LevelController.h"
+#include "Scripts/Scriptables/LevelsDataScriptable.h"
 
 namespace FlaskSessionLinks {
 
 void AddCompletedFlask() {
-#ifdef DECANT_FLASK_HAS_LEVEL_CONTROLLER
     if (LevelController::Instance) LevelController::Instance->AddCompletedFlask();
-#endif
 }
 
-void MoveSortingLayerToFront([[maybe_unused]] bool p_moveFront, [[maybe_unused]] Flask& p_flask) {
-#ifdef DECANT_FLASK_HAS_LEVEL_CONTROLLER
+void MoveSortingLayerToFront(bool p_moveFront, Flask& p_flask) {
     if (LevelController::Instance) LevelController::Instance->MoveSortingLayerToFront(p_moveFront, &p_flask);
-#endif
 }
 
 bool IsIncognitoLevel() {
-#ifdef DECANT_FLASK_HAS_LEVEL_CONTROLLER
     if (LevelController::Instance && LevelController::Instance->levelData)
         return LevelController::Instance->levelData->currentLevelData.isIncognitoLevel;
-#endif
     return false;
 }
 
-float OutReferencePointBot() { return -3.0f; }
+float OutReferencePointBot() {
+    return LevelController::Instance ? LevelController::Instance->OutReferencePointBot() : -3.0f;
+}
 
 void PlayFlaskCompletedSound() {
-#ifdef DECANT_FLASK_HAS_AUDIO_MANAGER
     if (AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::flaskCompleted);
-#endif
 }
 
 void PlayPourSound(Platform::AudioSource* p_source, float p_pitch) {

@@ -7,7 +7,9 @@
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Sdk/AttributionSdk.h"
 #include "Scripts/Data/DataManager.h"
+#include "Scripts/AudioManager.h"
 #include "Scripts/EventsManager/EventsManager.h"
+#include "Scripts/LevelController.h"
 
 using namespace Platform;
 
@@ -85,9 +87,9 @@ void GameManager::LevelCompleted() {
 Routine GameManager::C_LevelCompleted() {
     touchIsEnabledForLevelElements = false;
     co_await WaitForSeconds(LEVEL_COMPLETED_RESULT_DELAY);
-    OnResultScreen.Raise();
+    if (LevelController::Instance) LevelController::Instance->ResultScreenLevelAnim();
     co_await WaitForSeconds(LEVEL_COMPLETED_SOUND_DELAY);
-    OnLevelCompletedSound.Raise();
+    if (AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::levelCompleted);
 }
 
 void GameManager::GoToNextLevel(bool /*p_showInterstitial*/) {
@@ -96,7 +98,7 @@ void GameManager::GoToNextLevel(bool /*p_showInterstitial*/) {
 }
 
 void GameManager::StartNextLevel() {
-    OnLeaveLevel.Raise();
+    if (LevelController::Instance) LevelController::Instance->Showflasks(false);
     startLevelCoroutine.StartUnlessRunning(*this, C_StartLevelCoroutine(false));
 }
 

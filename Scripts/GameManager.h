@@ -39,13 +39,6 @@ public:
     Platform::Routine C_StartLevelCoroutine(bool p_showSkipLevelButton);
     void ToggleEnableTouchForLevelElements(bool p_enabled) { touchIsEnabledForLevelElements = p_enabled; }
 
-    // The level flow's hand-offs to the scene: the level controller gathers the flasks for the
-    // result (1.7 s after the win), the sound follows 0.4 s later, and the flasks leave when the
-    // next level starts. Subscribers join as the scene's objects are built.
-    static inline Platform::Event<> OnResultScreen;
-    static inline Platform::Event<> OnLevelCompletedSound;
-    static inline Platform::Event<> OnLeaveLevel;
-
     // The boot routine has loaded "GameScene" (the scene load itself lands at the frame's end).
     bool bootFinished() const { return _bootFinished; }
 

@@ -8,11 +8,13 @@
 #include "Platform/Runtime/SceneManager.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/Scenes/GameScene.h"
 #include "Scripts/UI/CameraManager.h"
 
 using namespace Platform;
 
 void BootScene::Register() {
+    GameScene::Register();
     SceneManager::Register(std::string(kName), [] {
         GameObject* managers = GameObject::Create("Managers");
         // The data manager first: the game manager's boot routine reaches it on the first frame.

@@ -6,6 +6,6 @@
 
 namespace BootScene {
 inline constexpr std::string_view kName = "Boot";
-// Registers the boot scene's builder under kName.
+// Registers the boot scene's builder under kName, and "GameScene" that the boot loads.
 void Register();
 }  // namespace BootScene

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "Platform/Audio/AudioMixer.h"
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/GameObject.h"
@@ -10,22 +12,34 @@
 #include "Platform/Runtime/Time.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/Data/SaveLoadManager.h"
+#include "Scripts/AudioManager.h"
+#include "Scripts/Flask.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/LevelController.h"
+#include "Scripts/Pools/PoolTypes/FlaskPool.h"
+#include "Scripts/Scenes/GameScene.h"
+#include "Platform/Runtime/Transform.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
 
 namespace {
-// A boot scene of the two managers and a stand-in "GameScene" that records when it loads.
+// A boot scene of the two managers and "GameScene", recording when it loads. Its sounds go to a
+// mixer of the test's own, where nothing plays them on: each effect stays one voice.
 struct GameManagerFixture : ::testing::Test {
     TestSupport::ScopedDataDirectory dir;
     HeadlessApp app{60};
     std::vector<double> sceneLoads;
+    AudioMixer mixer;
     DataManager* data = nullptr;
     GameManager* game = nullptr;
 
     void SetUp() override {
-        SceneManager::Register("GameScene", [this] { sceneLoads.push_back(Time::timeAsDouble()); });
+        SceneManager::Register("GameScene", [this] {
+            GameScene::Build();
+            AudioManager::Instance->sfxSource->SetMixer(&mixer);
+            sceneLoads.push_back(Time::timeAsDouble());
+        });
         GameObject* boot = GameObject::Create("Managers");
         data = boot->AddComponent<DataManager>();
         game = boot->AddComponent<GameManager>();
@@ -34,6 +48,14 @@ struct GameManagerFixture : ::testing::Test {
     void TearDown() override { Log::SetFilter(LogFilter::Everything); }
 
     void Boot() { ASSERT_TRUE(app.AdvanceUntil([this] { return !sceneLoads.empty(); }, 5.0)); }
+    // The level's flasks have dropped in and stand still.
+    void BootAndSettle() {
+        Boot();
+        app.AdvanceSeconds(2.0);
+    }
+    float PoolScale() const { return LevelController::Instance->flasksPool->transform().localScale().x; }
+    // The result gathering has begun: the pool leaves the level's scale for 1.
+    bool ResultAnimStarted(float levelScale) const { return PoolScale() != levelScale; }
 };
 }  // namespace
 
@@ -64,12 +86,12 @@ TEST_F(GameManagerFixture, ProductionPassesExceptionsOnly) {
 }
 
 TEST_F(GameManagerFixture, LevelCompletedSavesProgressDropsTheStateAndTimesTheResult) {
-    Boot();
+    BootAndSettle();
     data->levelsData->SaveLevelStatus();
     ASSERT_TRUE(SaveLoadManager::FileExists("currentLevelStatus", "Data"));
-    int results = 0, sounds = 0;
-    auto a = GameManager::OnResultScreen.Add([&] { ++results; });
-    auto b = GameManager::OnLevelCompletedSound.Add([&] { ++sounds; });
+    const float levelScale = PoolScale();
+    ASSERT_NE(levelScale, 1.0f);
+    const int voices = mixer.VoiceCount();  // the flasks' entrance sound is one
     game->touchIsEnabledForLevelElements = true;
 
     game->LevelCompleted();
@@ -78,44 +100,46 @@ TEST_F(GameManagerFixture, LevelCompletedSavesProgressDropsTheStateAndTimesTheRe
     EXPECT_FALSE(SaveLoadManager::FileExists("currentLevelStatus", "Data"));
     EXPECT_FALSE(game->touchIsEnabledForLevelElements);
 
-    app.AdvanceFrames(101);
-    EXPECT_EQ(results, 0);
-    app.AdvanceFrames(1);  // 1.7 s
-    EXPECT_EQ(results, 1);
-    app.AdvanceFrames(23);
-    EXPECT_EQ(sounds, 0);
-    app.AdvanceFrames(1);  // 0.4 s later
-    EXPECT_EQ(sounds, 1);
+    app.AdvanceFrames(102);  // 1.7 s: the gathering tweens start, and take their first step next frame
+    EXPECT_FALSE(ResultAnimStarted(levelScale));
+    app.AdvanceFrames(1);
+    EXPECT_TRUE(ResultAnimStarted(levelScale));
+    app.AdvanceFrames(22);
+    EXPECT_EQ(mixer.VoiceCount(), voices);
+    app.AdvanceFrames(1);  // 0.4 s later: the level-completed sound
+    EXPECT_EQ(mixer.VoiceCount(), voices + 1);
+    app.AdvanceSeconds(1.0);
+    EXPECT_FLOAT_EQ(PoolScale(), 1.0f);
+    EXPECT_EQ(LevelController::Instance->flasksPool->transform().position().y, 0.0f);
 }
 
 TEST_F(GameManagerFixture, ASecondWinReplacesTheRunningResultRoutine) {
-    Boot();
-    int results = 0;
-    auto a = GameManager::OnResultScreen.Add([&] { ++results; });
+    BootAndSettle();
+    const float levelScale = PoolScale();
     game->LevelCompleted();
     app.AdvanceSeconds(1.0);
     game->LevelCompleted();
     app.AdvanceSeconds(1.0);
-    EXPECT_EQ(results, 0);
+    EXPECT_FALSE(ResultAnimStarted(levelScale));
     app.AdvanceSeconds(0.75);
-    EXPECT_EQ(results, 1);
+    EXPECT_TRUE(ResultAnimStarted(levelScale));
 }
 
 TEST_F(GameManagerFixture, GoToNextLevelTwiceStartsOneLevelStartRoutine) {
-    Boot();
+    BootAndSettle();
     game->LevelCompleted();
-    int leaves = 0;
-    auto a = GameManager::OnLeaveLevel.Add([&] { ++leaves; });
+    const std::vector<Flask*> flasks = LevelController::Instance->levelFlasks;
     game->GoToNextLevel(true);
     game->GoToNextLevel(true);
     EXPECT_TRUE(game->startLevelCoroutine.IsRunning());
     app.AdvanceSeconds(0.95);
     EXPECT_EQ(sceneLoads.size(), 1u);
+    // The flasks have dropped out of view before the scene is replaced.
+    for (Flask* flask : flasks) EXPECT_NEAR(flask->pivotParentTransform->position().y, -3.0f, 1e-3f);
     ASSERT_TRUE(app.AdvanceUntil([this] { return sceneLoads.size() > 1; }, 1.0));
     app.AdvanceSeconds(1.5);
     EXPECT_EQ(sceneLoads.size(), 2u);
     EXPECT_GE(sceneLoads[1] - sceneLoads[0], 1.0 - 1e-6);
-    EXPECT_EQ(leaves, 2);
     EXPECT_FALSE(data->levelsData->currentLevelData.mustShowSkipButton);
     EXPECT_FALSE(data->levelsData->currentLevelData.flasks.empty());
 }

@@ -1,0 +1,303 @@
+#include "Scripts/LevelController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "FirebaseFiles/FirebaseManager.h"
+#include "Platform/Core/Log.h"
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/Screen.h"
+#include "Platform/Graphics/SpriteMask.h"
+#include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Input/Collider2D.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/Transform.h"
+#include "Platform/Runtime/Tween.h"
+#include "Platform/UI/RectTransform.h"
+#include "Scripts/AudioManager.h"
+#include "Scripts/Data/DataManager.h"
+#include "Scripts/Flask.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/Pools/PoolTypes/FlaskPool.h"
+#include "Scripts/Scriptables/LevelsDataScriptable.h"
+#include "Scripts/Scriptables/PlayerProgressSO.h"
+#include "Scripts/UI/CameraManager.h"
+
+using namespace Platform;
+
+LevelController* LevelController::Instance = nullptr;
+
+namespace {
+
+float OrthographicSize() {
+    const Camera* camera = Camera::main();
+    return camera ? camera->orthographicSize() : 5.0f;
+}
+
+// The world height of a screen height in pixels, through the main camera.
+float WorldYOfScreenY(float p_screenY) {
+    if (const Camera* camera = Camera::main()) return camera->ScreenToWorldPoint({0, p_screenY, 0}).y;
+    const float o = OrthographicSize();
+    return Screen::height() > 0 ? (p_screenY / static_cast<float>(Screen::height()) * 2 - 1) * o : 0;
+}
+
+int CurrentLevel() {
+    const DataManager* data = DataManager::Instance;
+    return data && data->playerProgress ? data->playerProgress->CurrentLevel() : 1;
+}
+
+}  // namespace
+
+void LevelController::Awake() { Instance = this; }
+
+void LevelController::Start() {
+    Instance = this;
+    SetLevel(true);
+}
+
+void LevelController::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+float LevelController::TopMarginWorldY() const {
+    if (const UI::RectTransform* top = topLevelLimit.get()) return WorldYOfScreenY(top->ScreenPosition().y);
+    return OrthographicSize() * 0.6f;
+}
+
+float LevelController::BottomMarginWorldY() const {
+    if (const UI::RectTransform* bottom = botLevelLimit.get()) return WorldYOfScreenY(bottom->ScreenPosition().y);
+    return -OrthographicSize() * 0.6f;
+}
+
+void LevelController::CreateSpawnPointsListAndCenterFlasks(int p_numberOfFlasks) {
+    LevelLayout layout = LevelLayout::For(p_numberOfFlasks);
+    spawnPoints = std::move(layout.spawnPoints);
+    currentLevelRows = layout.rows;
+    _flaskHalfHeigthInWorldSpace = layout.halfHeight;
+    _widthOfLevelBeforeScaleFactor = std::max(_widthOfLevelBeforeScaleFactor, layout.widestRow);
+}
+
+float LevelController::GetFlaskParentScaleFactor() {
+    return LevelLayout::FitScale(TopMarginWorldY(), BottomMarginWorldY(), _flaskHalfHeigthInWorldSpace,
+                                 _widthOfLevelBeforeScaleFactor, static_cast<float>(Screen::width()),
+                                 static_cast<float>(Screen::height()), OrthographicSize(), &_midPointBetweenMargins);
+}
+
+void LevelController::AdjustBackgroundToCameraSize() {
+    const float o = OrthographicSize();
+    const float height = static_cast<float>(Screen::height());
+    const float b = height > 0 ? static_cast<float>(Screen::width()) / height * 2 * o : 0;
+    if (Transform* background = levelBackgroundImageTransform.get()) background->SetLocalScale({b, 2 * o, 0});
+    if (Transform* stars = starsTransform.get()) stars->SetLocalScale({b * 0.65f, b * 0.65f, 0});
+}
+
+Flask* LevelController::AddFlaskToScene(std::shared_ptr<FlaskData> p_data, int p_index, bool p_addXPosOffset) {
+    FlaskPool* pool = flasksPool.get();
+    Flask* flask = pool ? pool->GetObject(true) : nullptr;
+    if (!flask) {
+        Log::Error("[LevelController][AddFlaskToScene] The flask pool gave no flask");
+        return nullptr;
+    }
+    if (p_index < 0 || p_index >= static_cast<int>(spawnPoints.size())) {
+        Log::Error("[LevelController][AddFlaskToScene] No slot " + std::to_string(p_index) + " in the layout");
+        pool->RecycleObject(flask);
+        return nullptr;
+    }
+    const Vec2 point = spawnPoints[static_cast<std::size_t>(p_index)];
+    const float offset = p_addXPosOffset ? 1.0f : 0.0f;
+    flask->transform().SetLocalPosition({point.x + offset, point.y, 0});
+    flask->SetFlask(std::move(p_data), static_cast<int>(levelFlasks.size()) + 1, true,
+                    levelData && levelData->currentLevelData.isIncognitoLevel);
+    flask->SetReferencePosition(point);
+    return flask;
+}
+
+void LevelController::SetLevel(bool p_showIntroAnim) {
+    if (!levelData) {
+        Log::Error("[LevelController][SetLevel] No level state: the scene was built without the data manager");
+        return;
+    }
+    FirebaseManager::CrashlyticsCustomKey("SetLevel", std::to_string(CurrentLevel()));
+
+    LevelData& level = levelData->currentLevelData;
+    CreateSpawnPointsListAndCenterFlasks(static_cast<int>(level.flasks.size()));
+    AdjustBackgroundToCameraSize();
+
+    levelFlasks.clear();
+    for (std::size_t i = 0; i < level.flasks.size(); ++i) {
+        if (Flask* flask = AddFlaskToScene(level.flasks[i], static_cast<int>(i), false)) levelFlasks.push_back(flask);
+    }
+
+    if (level.recordData.size() == 1) level.recordData.clear();
+    if (level.recordData.empty()) levelData->AddRecord();
+
+    if (GameManager::Instance) GameManager::Instance->touchIsEnabledForLevelElements = true;
+
+    currentLevelScaleFactor = GetFlaskParentScaleFactor();
+    if (FlaskPool* pool = flasksPool.get()) {
+        if (currentLevelRows == 1) {
+            pool->transform().SetPosition({0, 0, 0});
+            const float limit = 2 * OrthographicSize() * _maxFlaskSizeInScreenHeightPercentage;
+            currentLevelScaleFactor = std::clamp(currentLevelScaleFactor, 0.0f, limit);
+        } else {
+            pool->transform().SetPosition({0, _midPointBetweenMargins, 0});
+        }
+        pool->transform().SetLocalScale({currentLevelScaleFactor, currentLevelScaleFactor, currentLevelScaleFactor});
+    }
+
+    if (p_showIntroAnim) {
+        if (CameraManager::Instance) CameraManager::Instance->Toggle3dDarkUnderlay(false);
+        _showLevelIntroAnimation.StartReplacing(*this, C_ShowLevelIntroAnimation());
+    }
+}
+
+Routine LevelController::C_ShowLevelIntroAnimation() {
+    for (Flask* flask : levelFlasks) flask->SetToInitialPosition();
+    Showflasks(true);
+    co_await WaitForSeconds(0.9f);
+}
+
+void LevelController::Showflasks(bool p_show) {
+    if (p_show && AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::flasksIntro);
+    const int count = static_cast<int>(levelFlasks.size());
+    for (int index = count - 1; index >= 0; --index) {
+        levelFlasks[static_cast<std::size_t>(index)]->ShowFlask(p_show, static_cast<float>(count - 1 - index));
+    }
+}
+
+void LevelController::AddNewFlaskToScene(int p_indexWhereAdded) {
+    if (!levelData) return;
+    LevelData& level = levelData->currentLevelData;
+    if (p_indexWhereAdded < 0 || p_indexWhereAdded >= static_cast<int>(level.flasks.size()) ||
+        p_indexWhereAdded > static_cast<int>(levelFlasks.size())) {
+        Log::Error("[LevelController][AddNewFlaskToScene] No new flask at index " + std::to_string(p_indexWhereAdded));
+        return;
+    }
+    CreateSpawnPointsListAndCenterFlasks(static_cast<int>(level.flasks.size()));
+    if (FlaskPool* pool = flasksPool.get()) {
+        const float scale = GetFlaskParentScaleFactor();
+        Tween::Scale(pool->transform(), Vec3{scale, scale, scale}, 0.5f).SetEase(Ease::OutSine);
+    }
+    Flask* added = AddFlaskToScene(level.flasks[static_cast<std::size_t>(p_indexWhereAdded)], p_indexWhereAdded, true);
+    if (added) levelFlasks.insert(levelFlasks.begin() + p_indexWhereAdded, added);
+    for (std::size_t i = 0; i < levelFlasks.size() && i < spawnPoints.size(); ++i) {
+        levelFlasks[i]->SetReferencePosition(spawnPoints[i]);
+        levelFlasks[i]->LerpToRefencePos();
+    }
+}
+
+void LevelController::ResultScreenLevelAnim() {
+    if (FlaskPool* pool = flasksPool.get()) {
+        Tween::Scale(pool->transform(), Vec3::One(), 0.5f).SetEase(Ease::OutSine);
+        Tween::Move(pool->transform(), Vec3{0, 0, 0}, 0.5f).SetEase(Ease::OutSine);
+    }
+    for (Flask* flask : levelFlasks) flask->FadeFlaskBackground();
+}
+
+void LevelController::MoveSortingLayerToFront(bool p_moveFront, Flask* p_flask) {
+    if (!p_flask) return;
+    auto it = std::find(p_flaskSortingOrder.begin(), p_flaskSortingOrder.end(), p_flask);
+    int groupOrder = 100, maskFront = p_flask->initialFrontSortingOrder, maskBack = p_flask->initialBackSortingOrder;
+    int partOrder = p_flask->currentFlaskIndex + 1;
+    if (p_moveFront) {
+        if (it == p_flaskSortingOrder.end()) it = p_flaskSortingOrder.insert(p_flaskSortingOrder.end(), p_flask);
+        const int i = static_cast<int>(it - p_flaskSortingOrder.begin());
+        groupOrder = 195 - 2 * i;
+        maskFront = 16 - 2 * i;
+        maskBack = 15 - 2 * i;
+        partOrder = 16 - 2 * i;
+    } else if (it != p_flaskSortingOrder.end()) {
+        p_flaskSortingOrder.erase(it);
+    }
+    if (SortingGroup* group = p_flask->sortingGroup.get()) group->SetSortingOrder(groupOrder);
+    if (SpriteMask* mask = p_flask->flaskMask.get()) {
+        mask->SetFrontSortingOrder(maskFront);
+        mask->SetBackSortingOrder(maskBack);
+    }
+    for (std::size_t i = 0; i < p_flask->fillParts.size(); ++i) {
+        SpriteRenderer* part = p_flask->fillParts[i].get();
+        if (!part) continue;
+        part->SetSortingOrder(partOrder);
+        if (i < p_flask->questionMarksSortingGroup.size()) {
+            if (SortingGroup* mark = p_flask->questionMarksSortingGroup[i].get()) mark->SetSortingOrder(partOrder + 6);
+        }
+    }
+}
+
+void LevelController::Update() {
+    if (!GameManager::Instance || !GameManager::Instance->touchIsEnabledForLevelElements) return;
+    const Camera* camera = Camera::main();
+    if (!camera) return;
+    // A copy: a tap may win the level, and the handlers it reaches must not see the list change.
+    const std::vector<Touch> touches = Input::touches();
+    for (const Touch& touch : touches) {
+        if (touch.phase != TouchPhase::Began) continue;
+        const Vec3 world = camera->ScreenToWorldPoint({touch.position.x, touch.position.y, 0});
+        CheckRaycast(Physics2D::OverlapPoint(world.xy()));
+    }
+}
+
+void LevelController::CheckRaycast(Collider2D* p_hit) {
+    if (!p_hit || p_hit->gameObject().tag() != "Flask") return;
+    Flask* flask = p_hit->gameObject().GetComponent<Flask>();
+    if (!flask || !flask->flaskData || !levelData) return;
+    if (flask->flaskData->IsCompleted()) return;
+    if (Flask* selected = currentSelectedFlask) {
+        if (flask == selected) {
+            DeselectFlask(true);
+            return;
+        }
+        if (selected->TryToPourWater(*flask)) {
+            DeselectFlask(false);
+            levelData->AddRecord();
+            if (flask->flaskData->IsCompleted() &&
+                levelData->totalCompletedFlasks < levelData->totalFlasksNeededToCompleteGame) {
+                levelData->SaveLevelStatus();
+            }
+            onFlaskTouched.Raise(flask);
+            return;
+        }
+        selected->ToggleSelected(false);
+    } else if (flask->flaskData->ColorOnTop() == E_FillColor::none) {
+        return;
+    }
+    if (flask->beingPoured) return;
+    SelectFlask(flask);
+}
+
+void LevelController::SelectFlask(Flask* p_selectedFlask) {
+    if (!p_selectedFlask) return;
+    currentSelectedFlask = p_selectedFlask;
+    p_selectedFlask->ToggleSelected(true);
+    onFlaskTouched.Raise(p_selectedFlask);
+    onFlaskSelected.Raise(p_selectedFlask);
+    if (AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::flaskSelected);
+}
+
+void LevelController::DeselectFlask(bool p_animate) {
+    if (!currentSelectedFlask) return;
+    if (p_animate) currentSelectedFlask->ToggleSelected(false);
+    currentSelectedFlask = nullptr;
+    onFlaskSelected.Raise(nullptr);
+}
+
+void LevelController::AddCompletedFlask() {
+    if (!levelData) return;
+    ++levelData->totalCompletedFlasks;
+    if (levelData->totalCompletedFlasks >= levelData->totalFlasksNeededToCompleteGame && GameManager::Instance) {
+        GameManager::Instance->LevelCompleted();
+    }
+}
+
+std::optional<Vec2> LevelController::ScreenPointOfFlask(int p_index) const {
+    if (p_index < 0 || p_index >= static_cast<int>(levelFlasks.size())) return std::nullopt;
+    const Flask* flask = levelFlasks[static_cast<std::size_t>(p_index)];
+    const Camera* camera = Camera::main();
+    if (!flask || !camera) return std::nullopt;
+    const Collider2D* collider = flask->flaskCollider.get();
+    const Vec2 local = collider ? collider->offset() : Vec2{0, -0.5f};
+    const Vec3 world = flask->transform().TransformPoint({local.x, local.y, 0});
+    return camera->WorldToScreenPoint(world).xy();
+}

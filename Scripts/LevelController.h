@@ -1,0 +1,110 @@
+// The game scene's level controller: turns the level state into flasks on the screen and the
+// player's taps into moves.
+//
+// Layout: a grid of one to three rows (LevelLayout) in the local space of the flask pool, which is
+// then placed and uniformly scaled to fit between the top and bottom margin markers and within
+// the screen's width. Selection: a tap lifts a flask, a tap on another pours into it (the pour
+// rule decides), a tap on the lifted one puts it down. Every accepted pour records an undo
+// snapshot; a pour that completes a flask without winning saves the level. Winning is decided
+// inside the pour (AddCompletedFlask), which hands over to the game manager at once.
+//
+// A new controller exists for every load of the game scene.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/Core/Event.h"
+#include "Platform/Core/Math.h"
+#include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Object.h"
+#include "Platform/Runtime/Routine.h"
+#include "Platform/Runtime/Routines.h"
+#include "Scripts/FlaskData.h"
+#include "Scripts/LevelLayout.h"
+
+class Flask;
+class FlaskPool;
+class LevelsDataScriptable;
+namespace Platform {
+class Transform;
+class Collider2D;
+namespace UI {
+class RectTransform;
+}
+}  // namespace Platform
+
+class LevelController : public Platform::Component {
+public:
+    static constexpr float SPACE_BETWEEN_FLASKS_H = LevelLayout::SPACE_BETWEEN_FLASKS_H;
+    static constexpr float SPACE_BETWEEN_FLASKS_V = LevelLayout::SPACE_BETWEEN_FLASKS_V;
+
+    static LevelController* Instance;
+    // Raised with the flask picked up, or after an accepted pour with the receiver.
+    static inline Platform::Event<Flask*> onFlaskTouched;
+    // Raised with the flask picked up; with none when it is put down or has poured.
+    static inline Platform::Event<Flask*> onFlaskSelected;
+
+    // Scene data.
+    float _maxFlaskSizeInScreenHeightPercentage = 0.3f;
+    Platform::Handle<Platform::Transform> levelBackgroundImageTransform;
+    Platform::Handle<Platform::Transform> starsTransform;
+    Platform::Handle<FlaskPool> flasksPool;
+    // The margin markers: the grid fits between their world heights. Without them the margins
+    // are the top and bottom fifths of the camera's view.
+    Platform::Handle<Platform::UI::RectTransform> topLevelLimit;
+    Platform::Handle<Platform::UI::RectTransform> botLevelLimit;
+    // The level state, owned by the data manager; outlives the scene.
+    LevelsDataScriptable* levelData = nullptr;
+
+    std::vector<Flask*> levelFlasks;
+    std::vector<Platform::Vec2> spawnPoints;
+    float currentLevelScaleFactor = 1;
+    Platform::RoutineHandle _showLevelIntroAnimation;
+    float _midPointBetweenMargins = 0;
+    float _flaskHalfHeigthInWorldSpace = 0.5f;
+    float _widthOfLevelBeforeScaleFactor = 0;
+    int currentLevelRows = 1;
+    std::vector<Flask*> p_flaskSortingOrder;
+    Flask* currentSelectedFlask = nullptr;
+
+    void SetLevel(bool p_showIntroAnim);
+    void CreateSpawnPointsListAndCenterFlasks(int p_numberOfFlasks);
+    float GetFlaskParentScaleFactor();
+    void AdjustBackgroundToCameraSize();
+    Flask* AddFlaskToScene(std::shared_ptr<FlaskData> p_data, int p_index, bool p_addXPosOffset);
+    // The level state already holds the new flask at p_indexWhereAdded.
+    void AddNewFlaskToScene(int p_indexWhereAdded);
+    void Showflasks(bool p_show);
+    void ResultScreenLevelAnim();
+    Platform::Routine C_ShowLevelIntroAnimation();
+    void MoveSortingLayerToFront(bool p_moveFront, Flask* p_flask);
+
+    // One tap's hit test result: the collider hit, or none.
+    void CheckRaycast(Platform::Collider2D* p_hit);
+    void SelectFlask(Flask* p_selectedFlask);
+    void DeselectFlask(bool p_animate);
+    // Counts a completed flask; wins the level when the count reaches the need.
+    void AddCompletedFlask();
+
+    // World heights above and below the screen that flasks enter from and leave to.
+    float OutReferencePointTop() const { return _outReferencePointTop; }
+    float OutReferencePointBot() const { return _outReferencePointBot; }
+    // World heights of the two margins as the layout reads them.
+    float TopMarginWorldY() const;
+    float BottomMarginWorldY() const;
+    // Where a tap lands on level flask i (the middle of its collider), in screen pixels; nullopt
+    // for an index outside the level.
+    std::optional<Platform::Vec2> ScreenPointOfFlask(int p_index) const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    float _outReferencePointTop = 4;
+    float _outReferencePointBot = -3;
+};

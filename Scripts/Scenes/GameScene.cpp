@@ -1,0 +1,170 @@
+#include "Scripts/Scenes/GameScene.h"
+
+#include <string>
+
+#include "Platform/Audio/AudioSource.h"
+#include "Platform/Core/Random.h"
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/ProceduralTextures.h"
+#include "Platform/Graphics/Screen.h"
+#include "Platform/Graphics/Sprite.h"
+#include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Runtime/Application.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/SceneManager.h"
+#include "Platform/Runtime/Transform.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/RectTransform.h"
+#include "Scripts/Adapt3dElementToScreenSize.h"
+#include "Scripts/AudioManager.h"
+#include "Scripts/Data/DataManager.h"
+#include "Scripts/LevelController.h"
+#include "Scripts/NotchSafeArea.h"
+#include "Scripts/Pools/PoolTypes/FlaskPool.h"
+#include "Scripts/Scriptables/LevelsDataScriptable.h"
+#include "Scripts/UI/BackgroundSparkBump.h"
+#include "Scripts/UI/CameraManager.h"
+#include "Scripts/UI/TabletCanvasScallerModifier.h"
+
+using namespace Platform;
+
+namespace {
+
+// Drawing orders: the sky and its stars behind everything, the flasks (100 and up, 195 while
+// pouring) above them, the underlay above the flasks.
+constexpr int kSkyOrder = -200;
+constexpr int kStarOrder = -180;
+constexpr int kUnderlayOrder = 400;
+
+SpriteRenderer* AddSprite(const char* p_name, Transform* p_parent, SpritePtr p_sprite, Color p_color, int p_order) {
+    GameObject* object = GameObject::Create(p_name, p_parent);
+    auto* renderer = object->AddComponent<SpriteRenderer>();
+    renderer->SetSprite(std::move(p_sprite));
+    renderer->SetColor(p_color);
+    renderer->SetSortingOrder(p_order);
+    return renderer;
+}
+
+void BuildCamera() {
+    GameObject* object = GameObject::Create("Main Camera");
+    object->SetTag("MainCamera");
+    object->transform().SetLocalPosition({0, 0, -10});
+    auto* camera = object->AddComponent<Camera>();
+    camera->SetOrthographicSize(GameScene::kOrthographicSize);
+    camera->SetBackgroundColor(GameScene::kSkyBottom);
+}
+
+// A unit-sized gradient stretched over the camera's view, and a star layer in front of it. The
+// star layer is scaled with the background's width, so its stars are placed in a unit-wide
+// field tall enough for the tallest phones.
+void BuildBackground(LevelController& p_controller) {
+    SpriteRenderer* sky = AddSprite("LevelBackground", nullptr,
+                                    Sprite::Rectangle({1, 1})->WithGradient(GameScene::kSkyBottom, GameScene::kSkyTop),
+                                    Color::White(), kSkyOrder);
+    sky->gameObject().AddComponent<Adapt3dElementToScreenSize>()->Adapt(
+        {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, GameScene::kOrthographicSize);
+    p_controller.levelBackgroundImageTransform = &sky->transform();
+
+    GameObject* stars = GameObject::Create("Stars");
+    p_controller.starsTransform = &stars->transform();
+    // A private generator: the layout of the sky is the same on every run and does not move the
+    // shared sequence the game's pours draw from.
+    Random random(7321);
+    const SpritePtr dot = Sprite::FromTexture(ProceduralTextures::SoftDot(), 64.0f / 0.018f);
+    const SpritePtr sparkle = Sprite::FromTexture(ProceduralTextures::Sparkle(), 128.0f / 0.07f);
+    for (int i = 0; i < 40; ++i) {
+        const bool big = i % 5 == 0;
+        const Vec2 at{random.Range(-0.75f, 0.75f), random.Range(-1.45f, 1.45f)};
+        // Keep the middle band calm: it is where the liquid is.
+        const float alpha = std::abs(at.y) < 0.55f ? random.Range(0.08f, 0.18f) : random.Range(0.18f, 0.4f);
+        const Color tint = i % 3 == 0 ? Color(1.0f, 0.86f, 0.95f, alpha) : Color(0.86f, 0.92f, 1.0f, alpha);
+        SpriteRenderer* star = AddSprite(big ? "Sparkle" : "Star", &stars->transform(), big ? sparkle : dot, tint,
+                                         kStarOrder);
+        star->transform().SetLocalPosition({at.x, at.y, 0});
+        const float size = big ? random.Range(0.7f, 1.1f) : random.Range(0.5f, 1.3f);
+        star->transform().SetLocalScale({size, size, 1});
+        auto* bump = star->gameObject().AddComponent<BackgroundSparkBump>();
+        Handle<SpriteRenderer> handle(star);
+        bump->getAlpha = [handle] { return handle.get() ? handle->color().a : 0.0f; };
+        bump->setAlpha = [handle](float a) {
+            if (SpriteRenderer* s = handle.get()) s->SetAlpha(Clamp01(a));
+        };
+    }
+}
+
+// The dark underlay behind the result: the camera manager (which outlives the scene) fades it.
+void BuildUnderlay() {
+    SpriteRenderer* underlay = AddSprite("Result3dDarkUnderlay", nullptr, Sprite::Rectangle({1, 1}),
+                                         Color(0.02f, 0.02f, 0.08f, 0.0f), kUnderlayOrder);
+    underlay->gameObject().AddComponent<Adapt3dElementToScreenSize>()->Adapt(
+        {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, GameScene::kOrthographicSize);
+    if (CameraManager* manager = CameraManager::Instance) {
+        Handle<SpriteRenderer> handle(underlay);
+        manager->getUnderlayAlpha = [handle] { return handle.get() ? handle->color().a : 0.0f; };
+        manager->setUnderlayAlpha = [handle](float a) {
+            if (SpriteRenderer* s = handle.get()) s->SetAlpha(a);
+        };
+    }
+}
+
+// The margin markers on a canvas scaled as the overlay's is, inside the screen's safe area.
+void BuildMargins(LevelController& p_controller, bool p_showSkipButton) {
+    const Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    GameObject* probe = GameObject::Create("CanvasScalerProbe");
+    auto* modifier = probe->AddComponent<TabletCanvasScallerModifier>();
+    modifier->matchForMobile = 0;
+    modifier->matchForTablet = 1;
+    const float match = modifier->MatchFor(screen);
+    Destroy(probe);
+
+    UI::Canvas* canvas = UI::Canvas::Create("LevelMarginsCanvas", match);
+    GameObject* safeObject = GameObject::Create("SafeArea", &canvas->transform());
+    auto* safeRect = safeObject->AddComponent<UI::RectTransform>();
+    safeRect->Stretch();
+    auto* safeArea = safeObject->AddComponent<NotchSafeArea>();
+    const Rect area = Screen::safeArea();
+    safeArea->CheckDeviceSafeArea({area.x, area.y, area.width, area.height}, screen, Application::Platform());
+    safeRect->SetAnchors(safeArea->anchorMin, safeArea->anchorMax);
+
+    GameObject* top = GameObject::Create("TopLevelLimit", &safeObject->transform());
+    auto* topRect = top->AddComponent<UI::RectTransform>();
+    topRect->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -GameScene::kTopMarginFromTop}, {10, 10});
+    p_controller.topLevelLimit = topRect;
+
+    GameObject* bottom = GameObject::Create("BotLevelLimit", &safeObject->transform());
+    auto* bottomRect = bottom->AddComponent<UI::RectTransform>();
+    bottomRect->Place({0.5f, 0}, {0.5f, 0.5f},
+                      {0, p_showSkipButton ? GameScene::kBottomMarginWithSkipButton : GameScene::kBottomMargin}, {10, 10});
+    p_controller.botLevelLimit = bottomRect;
+}
+
+void BuildSound() {
+    GameObject* object = GameObject::Create("AudioManager");
+    auto* source = object->AddComponent<AudioSource>();
+    auto* audio = object->AddComponent<AudioManager>();
+    audio->sfxSource = source;
+    audio->UseSynthesizedClips();
+}
+
+}  // namespace
+
+void GameScene::Build() {
+    BuildCamera();
+    BuildSound();
+
+    GameObject* controllerObject = GameObject::Create("LevelController");
+    auto* controller = controllerObject->AddComponent<LevelController>();
+    LevelsDataScriptable* levels = DataManager::Instance ? DataManager::Instance->levelsData.get() : nullptr;
+    controller->levelData = levels;
+
+    BuildBackground(*controller);
+    BuildUnderlay();
+    BuildMargins(*controller, levels && levels->currentLevelData.mustShowSkipButton);
+
+    GameObject* poolObject = GameObject::Create("FlasksPool");
+    auto* pool = poolObject->AddComponent<FlaskPool>();
+    pool->_preInitialize = false;
+    controller->flasksPool = pool;
+}
+
+void GameScene::Register() { SceneManager::Register(std::string(kName), [] { Build(); }); }

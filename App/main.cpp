@@ -1,29 +1,54 @@
 // Decant's entry point: builds the platform for this device, opens the boot scene and runs the
 // frame loop.
 //
-//   decant [--headless] [--frames N] [--data-dir DIR]
+//   decant [--data-dir DIR] [--autoplay [--levels N]]
+//          [--headless [--frames N] [--screenshot FILE] [--size WxH]]
+//   decant --demo ...                 the presentation layer's diagnostic scene (see Demo.h)
 //
-// --headless runs on the virtual clock with no window for N frames (default 600, ten seconds of
-// game time) and exits.
+// Without --headless the game opens its window and plays with the mouse. --headless runs on the
+// virtual clock with no window: N frames (default 600, ten seconds of game time; with --autoplay,
+// until the levels are played), then optionally writes the last frame as a PNG. --autoplay
+// solves each level and taps its moves, for N levels (default 1 headless, endless in a window).
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "Demo.h"
+#include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Log.h"
+#include "Platform/Graphics/PresentationBackend.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Platform/Sdl/SdlWindowBackend.h"
+#include "Scripts/Autoplay/AutoplayDriver.h"
 #include "Scripts/Scenes/BootScene.h"
+#include "Tools/Solver/LevelSolver.h"
 
 namespace {
 struct Options {
     bool headless = false;
-    int frames = 600;
+    int frames = -1;
     std::string dataDir;
+    std::string screenshot;
+    int width = 1080;
+    int height = 1920;
+    bool autoplay = false;
+    int levels = -1;
     bool ok = true;
 };
+
+bool ParseSize(std::string_view p_text, int& p_width, int& p_height) {
+    const auto x = p_text.find('x');
+    if (x == std::string_view::npos) return false;
+    p_width = std::atoi(std::string(p_text.substr(0, x)).c_str());
+    p_height = std::atoi(std::string(p_text.substr(x + 1)).c_str());
+    return p_width >= 16 && p_height >= 16 && p_width <= 8192 && p_height <= 8192;
+}
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
@@ -32,16 +57,93 @@ Options ParseOptions(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
         } else if (arg == "--frames" && hasValue) {
             options.frames = std::atoi(argv[++i]);
+        } else if (arg == "--levels" && hasValue) {
+            options.levels = std::atoi(argv[++i]);
         } else if (arg == "--data-dir" && hasValue) {
             options.dataDir = argv[++i];
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            options.ok = ParseSize(argv[++i], options.width, options.height) && options.ok;
         } else {
             Platform::Log::Error(std::string("Unknown or incomplete argument: ") + std::string(arg));
             options.ok = false;
         }
     }
+    if (!options.screenshot.empty() && !options.headless) {
+        Platform::Log::Error("--screenshot needs --headless");
+        options.ok = false;
+    }
     return options;
+}
+
+std::optional<std::vector<AutoplayDriver::Move>> SolveForAutoplay(const std::vector<FlaskData>& p_board) {
+    const LevelTools::SolveResult result = LevelTools::LevelSolver::Solve(p_board);
+    if (result.status != LevelTools::SolveStatus::Solved) return std::nullopt;
+    std::vector<AutoplayDriver::Move> moves;
+    for (const LevelTools::SolverMove& move : result.moves) moves.push_back({move.from, move.to});
+    return moves;
+}
+
+AutoplayDriver* StartAutoplay(int p_levels) {
+    Platform::GameObject* object = Platform::GameObject::Create("Autoplay");
+    Platform::DontDestroyOnLoad(object);
+    auto* driver = object->AddComponent<AutoplayDriver>();
+    driver->solver = SolveForAutoplay;
+    driver->levelsToPlay = p_levels;
+    return driver;
+}
+
+void LoadBoot() {
+    BootScene::Register();
+    Platform::SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
+}
+
+int RunHeadless(const Options& options) {
+    Platform::HeadlessApp app(60.0);
+    const bool drawing = !options.screenshot.empty();
+    auto presentation = std::make_unique<Platform::HeadlessPresentation>(
+        options.width, options.height, drawing ? Platform::HeadlessRenderer::Software : Platform::HeadlessRenderer::Null);
+    Platform::HeadlessPresentation* view = presentation.get();
+    app.SetBackend(std::move(presentation));
+    LoadBoot();
+    AutoplayDriver* driver = options.autoplay ? StartAutoplay(options.levels > 0 ? options.levels : 1) : nullptr;
+    const int frames = options.frames > 0                    ? options.frames
+                       : options.autoplay                    ? std::numeric_limits<int>::max()
+                                                             : 600;
+    int ran = 0;
+    for (; ran < frames; ++ran) {
+        if (driver && driver->finished()) break;
+        app.AdvanceFrames(1);
+    }
+    Platform::Log::Info("Ran " + std::to_string(ran) + " frames; scene " + Platform::SceneManager::ActiveSceneName());
+    if (drawing && !view->SavePng(options.screenshot)) return 1;
+    if (driver) {
+        if (!driver->finished()) {
+            Platform::Log::Error("[Autoplay] Ran out of frames before the levels were played");
+            return 1;
+        }
+        if (driver->failed()) return 1;
+    }
+    return 0;
+}
+
+int RunWindow(const Options& options) {
+    auto window = Platform::SdlWindowBackend::Create();
+    if (!window) return 1;
+    Platform::SoundSynth::Prepare();
+    Platform::Application app;
+    app.SetBackend(std::move(window));
+    LoadBoot();
+    if (options.autoplay) {
+        AutoplayDriver* driver = StartAutoplay(options.levels > 0 ? options.levels : std::numeric_limits<int>::max());
+        driver->onFinished.AddForever([driver] { Platform::Application::Get().RequestQuit(driver->failed() ? 1 : 0); });
+    }
+    return app.Run();
 }
 }  // namespace
 
@@ -51,14 +153,5 @@ int main(int argc, char** argv) {
     if (!options.ok) return 2;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);
-    if (!options.headless) {
-        Platform::Log::Warning("No window backend in this build yet: running headless");
-    }
-    Platform::HeadlessApp app(60.0);
-    BootScene::Register();
-    Platform::SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
-    app.AdvanceFrames(options.frames);
-    Platform::Log::Info("Ran " + std::to_string(options.frames) + " frames; scene " +
-                        Platform::SceneManager::ActiveSceneName());
-    return 0;
+    return options.headless ? RunHeadless(options) : RunWindow(options);
 }

@@ -1,0 +1,88 @@
+// Plays the game as a player would, for soak tests and demos: it solves the level in play and
+// taps the moves as real touches through the frame loop (a tap on the flask to pour from, a tap
+// on the flask to pour into), waiting for both flasks to be free before each move. When the level
+// is won it waits for the result to be shown and goes on with the game manager's GoToNextLevel,
+// as the result screen's button does, until it has played the levels it was asked for.
+//
+// The solver is given by the caller (the level tool's solver in the game and its tests), so the
+// game itself does not depend on the level tools. A tap that does not do what was planned (the
+// board moved on in another way) makes the driver solve the board anew from where it stands.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Core/Event.h"
+#include "Platform/Runtime/Component.h"
+#include "Scripts/FlaskData.h"
+
+class Flask;
+class LevelController;
+
+class AutoplayDriver : public Platform::Component {
+public:
+    struct Move {
+        int from = 0;
+        int to = 0;
+    };
+    // Moves that win the board from the given state (indices into it), or nullopt when there is
+    // none.
+    using Solver = std::function<std::optional<std::vector<Move>>(const std::vector<FlaskData>&)>;
+
+    // One level as it was played.
+    struct LevelRecord {
+        int level = 0;
+        int plannedMoves = 0;
+        int acceptedPours = 0;
+        int taps = 0;
+        int solves = 0;
+        // The win came inside an accepted pour (the tap that poured completed the last flask).
+        bool wonByPour = false;
+    };
+
+    // Scene data.
+    Solver solver;
+    int levelsToPlay = 1;
+    // Seconds of game time a level may take before the driver gives up on it.
+    float levelTimeLimit = 180.0f;
+
+    const std::vector<LevelRecord>& records() const { return _records; }
+    bool finished() const { return _state == State::Finished || _state == State::Failed; }
+    bool failed() const { return _state == State::Failed; }
+    const std::string& failure() const { return _failure; }
+
+    // Raised once when the driver has played every level it was asked for, or has given up.
+    Platform::Event<> onFinished;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    enum class State { WaitingForLevel, Playing, WaitingForResult, Finished, Failed };
+
+    void BeginLevel(LevelController& p_controller);
+    bool Solve(LevelController& p_controller);
+    void PlayStep(LevelController& p_controller);
+    bool FlaskIsFree(const Flask& p_flask) const;
+    bool Tap(LevelController& p_controller, int p_index);
+    void Fail(const std::string& p_reason);
+    void Finish();
+
+    State _state = State::WaitingForLevel;
+    int _controllerId = 0;  // the level scene being played (a new controller is a new level)
+    std::vector<Move> _moves;
+    std::size_t _nextMove = 0;
+    // Which tap of the move comes next, and the frame after which its effect is checked.
+    enum class Step { TapFrom, CheckSelected, TapTo, CheckPoured } _step = Step::TapFrom;
+    std::uint64_t _checkAfterFrame = 0;
+    int _retries = 0;
+    double _levelStartTime = 0;
+    std::vector<LevelRecord> _records;
+    std::string _failure;
+    Platform::EventSubscription _touched;
+};

@@ -1,0 +1,233 @@
+// The level controller in a small scene of its own: a camera, a flask pool and a level state made
+// for each case. Taps go through CheckRaycast with the flask's collider, as the touch handling
+// passes them on.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/SpriteMask.h"
+#include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Input/Collider2D.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/HeadlessApp.h"
+#include "Platform/Runtime/Transform.h"
+#include "Platform/Runtime/Tween.h"
+#include "Scripts/Data/SaveLoadManager.h"
+#include "Scripts/Flask.h"
+#include "Scripts/LevelController.h"
+#include "Scripts/Liquid.h"
+#include "Scripts/Pools/PoolTypes/FlaskPool.h"
+#include "Scripts/Scriptables/LevelsDataScriptable.h"
+#include "Support/ScopedDataDirectory.h"
+
+using namespace Platform;
+
+namespace {
+
+using C = E_FillColor;
+
+struct LevelControllerFixture : ::testing::Test {
+    TestSupport::ScopedDataDirectory dir;
+    HeadlessApp app{60};
+    LevelsDataScriptable levels;
+    LevelController* controller = nullptr;
+    FlaskPool* pool = nullptr;
+    std::vector<Flask*> selected;  // onFlaskSelected, in order
+    std::vector<Flask*> touched;   // onFlaskTouched, in order
+    EventSubscription selectedSub, touchedSub;
+
+    // Starts the level with these flasks (bottom slot first); p_need flasks win it.
+    void Start(const std::vector<std::vector<C>>& p_flasks, int p_need = 99) {
+        GameObject* cameraObject = GameObject::Create("Main Camera");
+        cameraObject->SetTag("MainCamera");
+        cameraObject->transform().SetLocalPosition({0, 0, -10});
+        cameraObject->AddComponent<Camera>()->SetOrthographicSize(5);
+
+        std::vector<FlaskData> flasks;
+        for (auto fill : p_flasks) {
+            fill.resize(LevelData::FLASK_CAPACITY, C::none);
+            flasks.emplace_back(fill);
+        }
+        levels.currentLevelData = LevelData(flasks);
+        levels.totalCompletedFlasks = 0;
+        levels.totalFlasksNeededToCompleteGame = p_need;
+
+        pool = GameObject::Create("FlasksPool")->AddComponent<FlaskPool>();
+        controller = GameObject::Create("LevelController")->AddComponent<LevelController>();
+        controller->levelData = &levels;
+        controller->flasksPool = pool;
+        selectedSub = LevelController::onFlaskSelected.Add([this](Flask* f) { selected.push_back(f); });
+        touchedSub = LevelController::onFlaskTouched.Add([this](Flask* f) { touched.push_back(f); });
+        app.AdvanceSeconds(2.0);  // set up, and the entrance is over
+    }
+
+    Flask* F(int i) const { return controller->levelFlasks.at(static_cast<std::size_t>(i)); }
+    void Tap(int i) { controller->CheckRaycast(F(i)->flaskCollider.get()); }
+    float LocalY(int i) const { return F(i)->transform().localPosition().y; }
+    float SlotY(int i) const { return F(i)->referencePosition.y; }
+    std::size_t Records() const { return levels.currentLevelData.recordData.size(); }
+};
+
+}  // namespace
+
+TEST_F(LevelControllerFixture, SetLevelPutsEveryFlaskOnItsSlotAndScalesThePool) {
+    Start({{C::red, C::red}, {C::skyBlue}, {C::lightGreen}, {}});
+    ASSERT_EQ(controller->levelFlasks.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(F(i)->transform().localPosition().xy(), controller->spawnPoints[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(F(i)->flaskData, levels.currentLevelData.flasks[static_cast<std::size_t>(i)]);
+        EXPECT_NEAR(F(i)->pivotParentTransform->localPosition().y, 0.0f, 1e-4f);
+    }
+    // One row: the pool stays at the origin and no flask is taller than 30% of the view.
+    EXPECT_EQ(pool->transform().position(), Vec3(0, 0, 0));
+    EXPECT_GT(controller->currentLevelScaleFactor, 0.0f);
+    EXPECT_LE(controller->currentLevelScaleFactor, 3.0f);
+    EXPECT_EQ(pool->transform().localScale().x, controller->currentLevelScaleFactor);
+    EXPECT_EQ(Records(), 1u);  // the starting snapshot
+}
+
+TEST_F(LevelControllerFixture, TappingTheSameFlaskTwiceLiftsAndLowersIt) {
+    Start({{C::red}, {C::skyBlue}});
+    Tap(0);
+    app.AdvanceSeconds(0.3);
+    EXPECT_EQ(controller->currentSelectedFlask, F(0));
+    EXPECT_NEAR(LocalY(0), SlotY(0) + 0.15f, 1e-4f);
+    Tap(0);
+    app.AdvanceSeconds(0.3);
+    EXPECT_EQ(controller->currentSelectedFlask, nullptr);
+    EXPECT_NEAR(LocalY(0), SlotY(0), 1e-4f);
+    EXPECT_EQ(selected, (std::vector<Flask*>{F(0), nullptr}));
+    EXPECT_EQ(touched, (std::vector<Flask*>{F(0)}));
+}
+
+TEST_F(LevelControllerFixture, EmptyAndCompletedFlasksCannotBePickedUp) {
+    Start({{}, {C::red, C::red, C::red, C::red}, {C::skyBlue}});
+    Tap(0);
+    Tap(1);
+    EXPECT_EQ(controller->currentSelectedFlask, nullptr);
+    EXPECT_TRUE(selected.empty());
+    // Nor poured into: the lifted flask stays up.
+    Tap(2);
+    Tap(1);
+    app.AdvanceSeconds(0.3);
+    EXPECT_EQ(controller->currentSelectedFlask, F(2));
+    EXPECT_NEAR(LocalY(2), SlotY(2) + 0.15f, 1e-4f);
+    EXPECT_FALSE(F(2)->isPouringWater);
+}
+
+TEST_F(LevelControllerFixture, ARefusedPourMakesTheSecondFlaskTheSelection) {
+    Start({{C::red, C::red, C::red}, {C::skyBlue}});
+    Tap(0);
+    Tap(1);
+    app.AdvanceSeconds(0.3);
+    EXPECT_EQ(controller->currentSelectedFlask, F(1));
+    EXPECT_NEAR(LocalY(0), SlotY(0), 1e-4f);
+    EXPECT_NEAR(LocalY(1), SlotY(1) + 0.15f, 1e-4f);
+    EXPECT_EQ(Records(), 1u);
+}
+
+TEST_F(LevelControllerFixture, AnAcceptedPourRecordsASnapshotAndSavesOnlyWhenItCompletesAFlask) {
+    Start({{C::red, C::skyBlue}, {}, {C::red, C::red, C::red}, {C::red}}, 2);
+    Tap(0);
+    Tap(1);  // blue into the empty flask
+    EXPECT_EQ(controller->currentSelectedFlask, nullptr);
+    EXPECT_TRUE(F(0)->isPouringWater);
+    EXPECT_EQ(Records(), 2u);
+    EXPECT_EQ(touched.back(), F(1));
+    EXPECT_EQ(selected.back(), nullptr);
+    EXPECT_FALSE(SaveLoadManager::FileExists("currentLevelStatus", "Data"));
+
+    Tap(3);
+    Tap(2);  // completes the third flask; one of two needed
+    EXPECT_EQ(levels.totalCompletedFlasks, 1);
+    EXPECT_EQ(Records(), 3u);
+    EXPECT_TRUE(SaveLoadManager::FileExists("currentLevelStatus", "Data"));
+}
+
+TEST_F(LevelControllerFixture, AFlaskBeingFilledIsNotLiftedAndTheSelectionStays) {
+    Start({{C::red}, {C::skyBlue, C::skyBlue}, {C::skyBlue}, {C::lightGreen}});
+    Tap(2);
+    Tap(1);  // blue onto blue: the second flask is being filled
+    app.AdvanceSeconds(0.5);
+    ASSERT_TRUE(F(1)->beingPoured);
+    Tap(0);
+    Tap(1);  // red onto blue is refused
+    app.AdvanceSeconds(0.3);
+    EXPECT_EQ(controller->currentSelectedFlask, F(0));
+    EXPECT_NEAR(LocalY(0), SlotY(0), 1e-4f);
+    EXPECT_NEAR(LocalY(1), SlotY(1), 1e-4f);
+    Tap(3);  // the next tap pours from the first flask... into green, refused, so green is lifted
+    EXPECT_EQ(controller->currentSelectedFlask, F(3));
+}
+
+TEST_F(LevelControllerFixture, TwoPoursIntoOneReceiverEndAtTheShareOfBoth) {
+    Start({{C::red}, {C::red}, {C::red}, {C::skyBlue}});
+    Tap(0);
+    Tap(2);
+    app.AdvanceSeconds(0.2);
+    Tap(1);
+    Tap(2);  // while the first fill runs
+    EXPECT_EQ(F(2)->flaskData->FilledAmount(), 3);
+    app.AdvanceSeconds(0.6);
+    EXPECT_TRUE(F(2)->beingPoured);
+    app.AdvanceSeconds(3.0);
+    EXPECT_FALSE(F(2)->beingPoured);
+    EXPECT_FLOAT_EQ(F(2)->fillAmount, 0.75f);
+    EXPECT_FALSE(Tweens::IsTweening(F(2)->ReceiveWaterTweenId()));
+    EXPECT_FLOAT_EQ(F(0)->fillAmount, 0.0f);
+    EXPECT_FLOAT_EQ(F(1)->fillAmount, 0.0f);
+}
+
+TEST_F(LevelControllerFixture, PouringFlasksAreDrawnInFrontInTheOrderTheyStarted) {
+    Start({{C::red}, {C::red}, {C::skyBlue}, {C::skyBlue}});
+    Tap(0);
+    Tap(1);
+    Tap(2);
+    Tap(3);
+    EXPECT_EQ(F(0)->sortingGroup->sortingOrder(), 195);
+    EXPECT_EQ(F(2)->sortingGroup->sortingOrder(), 193);
+    EXPECT_EQ(F(2)->flaskMask->frontSortingOrder(), 14);
+    EXPECT_EQ(F(2)->flaskMask->backSortingOrder(), 13);
+    EXPECT_EQ(F(2)->fillParts[0]->sortingOrder(), 14);
+    app.AdvanceSeconds(3.0);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(F(i)->sortingGroup->sortingOrder(), 100);
+        EXPECT_EQ(F(i)->flaskMask->frontSortingOrder(), F(i)->initialFrontSortingOrder);
+        EXPECT_EQ(F(i)->fillParts[0]->sortingOrder(), F(i)->currentFlaskIndex + 1);
+    }
+    EXPECT_TRUE(controller->p_flaskSortingOrder.empty());
+}
+
+TEST_F(LevelControllerFixture, AnExtraFlaskReLaysTheGridAndKeepsTheWidestRow) {
+    Start({{C::red}, {C::red}, {C::skyBlue}, {C::skyBlue}, {C::lightGreen}, {C::lightGreen}});
+    EXPECT_FLOAT_EQ(controller->_widthOfLevelBeforeScaleFactor, 2.4f);
+    const int added = levels.AddExtraFlask();
+    controller->AddNewFlaskToScene(added);
+    EXPECT_EQ(controller->currentLevelRows, 2);
+    EXPECT_FLOAT_EQ(controller->_widthOfLevelBeforeScaleFactor, 2.4f);
+    ASSERT_EQ(controller->levelFlasks.size(), 7u);
+    app.AdvanceSeconds(0.6);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(F(i)->transform().localPosition().x, controller->spawnPoints[static_cast<std::size_t>(i)].x, 1e-4f);
+    }
+}
+
+TEST_F(LevelControllerFixture, AFlaskRecycledMidPourComesBackWholeForTheNextLevel) {
+    Start({{C::red}, {C::red}});
+    Tap(0);
+    Tap(1);
+    app.AdvanceSeconds(0.6);  // tilted, the stream running, the receiver's background under the pool
+    Flask* pouring = F(0);
+    Flask* receiver = F(1);
+    pool->ClearPool(false);
+    app.AdvanceFrames(1);
+    EXPECT_TRUE(pool->UsedObjects.empty());
+    EXPECT_EQ(receiver->bgTransform->parent(), receiver->pivotParentTransform.get());
+    EXPECT_FALSE(pouring->liquid->gameObject().activeSelf());
+    Flask* again = pool->GetObject(true);
+    EXPECT_TRUE(again == pouring || again == receiver);
+    EXPECT_EQ(again->transform().rotationZ(), 0.0f);
+    EXPECT_EQ(pool->UsedObjects.size(), 1u);
+}

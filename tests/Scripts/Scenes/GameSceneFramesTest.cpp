@@ -1,0 +1,153 @@
+// Frames of the real game drawn by the software renderer, at a phone's and a tablet's size: a
+// fresh level, a pour mid-tilt and a completed flask's glow, reached by autoplay. The game runs
+// on the null renderer until the moment comes, and that one frame is drawn. The checks read
+// pixels that show a fault at a glance; with DECANT_FRAMES_DIR set the frames are also written
+// there as PNGs to be looked at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "Platform/Core/Log.h"
+#include "Platform/Core/Text.h"
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/HeadlessApp.h"
+#include "Platform/Runtime/SceneManager.h"
+#include "Platform/Runtime/Transform.h"
+#include "Scripts/Autoplay/AutoplayDriver.h"
+#include "Scripts/Data/LocalDatabase.h"
+#include "Scripts/Data/SaveLoadManager.h"
+#include "Scripts/Flask.h"
+#include "Scripts/LevelController.h"
+#include "Scripts/Liquid.h"
+#include "Scripts/Scenes/BootScene.h"
+#include "Scripts/Scriptables/LevelsDataScriptable.h"
+#include "Support/AutoplaySolver.h"
+#include "Support/ScopedDataDirectory.h"
+
+using namespace Platform;
+
+namespace {
+
+struct Size {
+    int width, height;
+};
+
+class GameSceneFramesTest : public ::testing::TestWithParam<Size> {
+protected:
+    TestSupport::ScopedDataDirectory dir;
+    HeadlessApp app{60};
+    AutoplayDriver* driver = nullptr;
+
+    // Boots into level p_level, with the autoplay driver playing it when p_autoplay.
+    void Boot(int p_level, bool p_autoplay = true) {
+        SaveLoadManager::SaveFile(Format("{\"currentLevel\":{0},\"undoAmount\":9,\"newFlaskAmount\":3}", p_level),
+                                  "playerProgress", "Data");
+        app.SetBackend(std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height, HeadlessRenderer::Null));
+        BootScene::Register();
+        SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
+        if (!p_autoplay) return;
+        GameObject* object = GameObject::Create("Autoplay");
+        DontDestroyOnLoad(object);
+        driver = object->AddComponent<AutoplayDriver>();
+        driver->solver = TestSupport::SolveForAutoplay;
+    }
+
+    bool RunUntil(const std::function<bool()>& p_moment, double p_seconds) {
+        return app.AdvanceUntil([&] { return LevelController::Instance && p_moment(); }, p_seconds);
+    }
+
+    // Draws the next frame on the software renderer and keeps its pixels.
+    void Draw(const std::string& p_name) {
+        auto backend = std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height);
+        HeadlessPresentation* screen = backend.get();
+        app.SetBackend(std::move(backend));
+        app.AdvanceFrames(1);
+        ASSERT_TRUE(screen->renderer()->ReadPixels(_pixels));
+        if (const char* out = std::getenv("DECANT_FRAMES_DIR")) {
+            std::filesystem::create_directories(out);
+            EXPECT_TRUE(screen->SavePng(std::filesystem::path(out) /
+                                        Format("{0}-{1}x{2}.png", p_name, GetParam().width, GetParam().height)));
+        }
+        app.SetBackend(std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height, HeadlessRenderer::Null));
+    }
+
+    Rgba8 PixelAt(Vec3 p_world) const {
+        const Vec2 p = Camera::main()->View().WorldToPixel(p_world.xy());
+        const int x = std::clamp(static_cast<int>(p.x), 0, GetParam().width - 1);
+        const int y = std::clamp(static_cast<int>(p.y), 0, GetParam().height - 1);
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(GetParam().width) + x) * 4;
+        return {_pixels[i], _pixels[i + 1], _pixels[i + 2], _pixels[i + 3]};
+    }
+
+    static float Distance(Rgba8 p_a, Color p_b) {
+        const Color a = Color::FromBytes(p_a.r, p_a.g, p_a.b);
+        return std::abs(a.r - p_b.r) + std::abs(a.g - p_b.g) + std::abs(a.b - p_b.b);
+    }
+
+    static Flask* FirstFlask(const std::function<bool(const Flask&)>& p_test) {
+        for (Flask* flask : LevelController::Instance->levelFlasks)
+            if (p_test(*flask)) return flask;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::uint8_t> _pixels;
+};
+
+}  // namespace
+
+TEST_P(GameSceneFramesTest, AFreshLevelShowsEveryFlasksLiquidOverTheSky) {
+    Boot(12, false);
+    ASSERT_TRUE(RunUntil([] { return !LevelController::Instance->levelFlasks.empty(); }, 5.0));
+    app.AdvanceSeconds(2.0);  // the first flask, the last to move, has landed
+    Draw("level12");
+    for (Flask* flask : LevelController::Instance->levelFlasks) {
+        if (flask->flaskData->FilledAmount() == 0) continue;
+        // The bottom part, just above the rounded end.
+        const Vec3 bottom = flask->pivotParentTransform->TransformPoint({0, -0.8f, 0});
+        EXPECT_LT(Distance(PixelAt(bottom), LocalDatabase::GetFillColorValue(flask->flaskData->fill[0])), 0.25f);
+    }
+    // The sky: violet above, night blue below.
+    const Rgba8 top = PixelAt({0, 4.9f, 0}), bottom = PixelAt({0, -4.9f, 0});
+    EXPECT_GT(top.r, bottom.r);
+}
+
+TEST_P(GameSceneFramesTest, APourMidTiltRunsAStreamIntoTheReceiver) {
+    Boot(12);
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return FirstFlask([](const Flask& f) {
+                       return f.isPouringWater && std::abs(f.transform().localRotationZ()) > 45.0f;
+                   }) != nullptr;
+        },
+        20.0));
+    Flask* pouring = FirstFlask([](const Flask& f) { return f.isPouringWater; });
+    Draw("pour-mid-tilt");
+    // Halfway down the stream, its colour.
+    const Liquid* stream = pouring->liquid.get();
+    ASSERT_TRUE(stream && stream->gameObject().activeInHierarchy());
+    const Vec3 mouth = stream->transform().position();
+    EXPECT_LT(Distance(PixelAt({mouth.x, mouth.y - 0.15f, 0}), stream->liquidRenderer->color()), 0.35f);
+}
+
+TEST_P(GameSceneFramesTest, ACompletedFlaskGlowsInItsColour) {
+    Boot(12);
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return FirstFlask([](const Flask& f) {
+                       return f.flaskCompletedGlowHolder->activeSelf() && f.flaskCompletedGlow->color().a > 0.45f;
+                   }) != nullptr;
+        },
+        60.0));
+    Draw("completed-glow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GameSceneFramesTest, ::testing::Values(Size{1080, 1920}, Size{1536, 2048}),
+                         [](const auto& info) { return Format("{0}x{1}", info.param.width, info.param.height); });

@@ -21,8 +21,8 @@ static void BM_BootToGameSceneLoad(benchmark::State& state) {
     for (auto _ : state) {
         Platform::HeadlessApp app(60.0);
         bool loaded = false;
-        Platform::SceneManager::Register("GameScene", [&loaded] { loaded = true; });
         BootScene::Register();
+        Platform::SceneManager::Register("GameScene", [&loaded] { loaded = true; });
         Platform::SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
         app.AdvanceUntil([&] { return loaded; }, 5.0);
         benchmark::DoNotOptimize(loaded);

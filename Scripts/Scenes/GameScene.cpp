@@ -148,13 +148,15 @@ void BuildSound() {
 
 }  // namespace
 
-void GameScene::Build() {
+void GameScene::Build() { Build(DataManager::Instance ? DataManager::Instance->levelsData.get() : nullptr); }
+
+void GameScene::Build(LevelsDataScriptable* p_levels) {
     BuildCamera();
     BuildSound();
 
     GameObject* controllerObject = GameObject::Create("LevelController");
     auto* controller = controllerObject->AddComponent<LevelController>();
-    LevelsDataScriptable* levels = DataManager::Instance ? DataManager::Instance->levelsData.get() : nullptr;
+    LevelsDataScriptable* levels = p_levels;
     controller->levelData = levels;
 
     BuildBackground(*controller);

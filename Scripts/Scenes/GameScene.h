@@ -12,6 +12,8 @@
 
 #include "Platform/Core/Math.h"
 
+class LevelsDataScriptable;
+
 namespace GameScene {
 inline constexpr std::string_view kName = "GameScene";
 inline constexpr float kOrthographicSize = 5.0f;
@@ -24,6 +26,9 @@ inline constexpr Platform::Color kSkyTop = Platform::Color::FromBytes(58, 26, 94
 
 // Registers the builder under kName.
 void Register();
-// Builds the scene into the current world (what the registered builder runs).
+// Builds the scene into the current world (what the registered builder runs), laying out the
+// data manager's level state.
 void Build();
+// The same over the given level state (benchmarks and tools that run without the boot).
+void Build(LevelsDataScriptable* p_levels);
 }  // namespace GameScene

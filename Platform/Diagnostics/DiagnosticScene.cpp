@@ -42,13 +42,14 @@ const Color& PaletteColor(const DiagnosticPalette& palette, int index) {
 
 // --- World -------------------------------------------------------------------------------------
 
-void BuildCamera() {
+Camera* BuildCamera() {
     GameObject* object = GameObject::Create("Main Camera");
     object->SetTag("MainCamera");
     object->transform().SetLocalPosition({0, 0, -10});
     Camera* camera = object->AddComponent<Camera>();
     camera->SetOrthographicSize(kOrthographicSize);
     camera->SetBackgroundColor(Color::FromBytes(12, 14, 38));
+    return camera;
 }
 
 SpriteRenderer* AddWorldSprite(const char* name, SpritePtr sprite, Color color, int order, Vec2 position,
@@ -62,11 +63,13 @@ SpriteRenderer* AddWorldSprite(const char* name, SpritePtr sprite, Color color, 
     return renderer;
 }
 
-// The night sky: a deep gradient and pulsing stars, sized to the camera's view
-// (wide enough for tablets as well as tall phones).
-void BuildBackground() {
+// The night sky: a deep gradient and pulsing stars, sized to the camera's view. The gradient
+// reaches out to a 2:1 landscape window, so the camera never needs to clear.
+void BuildBackground(Camera& camera) {
     const float height = 2.0f * kOrthographicSize;
-    const float width = height * 0.8f;
+    const float width = height * 2.0f;
+    const float starWidth = height * 0.8f;  // tablets and phones
+    camera.SetClearsBackground(false);
     AddWorldSprite("background",
                    Sprite::Rectangle({width, height})
                        ->WithGradient(Color::FromBytes(66, 26, 96), Color::FromBytes(10, 16, 52)),
@@ -77,7 +80,7 @@ void BuildBackground() {
     const SpritePtr dot = Sprite::FromTexture(ProceduralTextures::SoftDot(), 64.0f / 0.09f);
     for (int i = 0; i < 46; ++i) {
         const bool big = i % 6 == 0;
-        const Vec2 position{random.Range(-width * 0.5f, width * 0.5f), random.Range(-height * 0.5f, height * 0.5f)};
+        const Vec2 position{random.Range(-starWidth * 0.5f, starWidth * 0.5f), random.Range(-height * 0.5f, height * 0.5f)};
         const float alpha = big ? random.Range(0.35f, 0.6f) : random.Range(0.2f, 0.55f);
         const Color tint = i % 3 == 0 ? Color(1.0f, 0.86f, 0.95f, alpha) : Color(0.86f, 0.92f, 1.0f, alpha);
         SpriteRenderer* star = AddWorldSprite("star", big ? sparkle : dot, tint, -180, position);
@@ -292,8 +295,7 @@ private:
 }  // namespace
 
 void DiagnosticScene::BuildShowcase(const DiagnosticPalette& palette) {
-    BuildCamera();
-    BuildBackground();
+    BuildBackground(*BuildCamera());
     auto c = [&](int i) { return PaletteColor(palette, i); };
 
     // Row one: still flasks; one lifted with its glow, one hiding its lower colours, one completed.
@@ -359,8 +361,7 @@ void DiagnosticScene::BuildShowcase(const DiagnosticPalette& palette) {
 }
 
 void DiagnosticScene::BuildGrid(const DiagnosticPalette& palette, int flasks) {
-    BuildCamera();
-    BuildBackground();
+    BuildBackground(*BuildCamera());
     const int perRow = 6;
     const int rows = std::max(1, (flasks + perRow - 1) / perRow);
     // The level layout's spacing: 0.4 between flask origins, rows 1.3 apart, scaled to fit.
@@ -392,6 +393,8 @@ void DiagnosticScene::BuildGrid(const DiagnosticPalette& palette, int flasks) {
     UI::Canvas* canvas = BuildCanvas();
     BuildTitle(canvas->transform(), "LEVEL 48");
 }
+
+void DiagnosticScene::BuildEmpty() { BuildCamera(); }
 
 void DiagnosticScene::Register(const DiagnosticPalette& palette, int gridFlasks) {
     SceneManager::Register("DiagnosticShowcase", [palette] { BuildShowcase(palette); });

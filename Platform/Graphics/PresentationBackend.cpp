@@ -43,9 +43,9 @@ bool SaveFramePng(RenderBackend& renderer, const std::filesystem::path& path) {
     return true;
 }
 
-HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRenderer kind) {
+HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRenderer kind, int threads) {
     if (kind == HeadlessRenderer::Software) {
-        _renderer = std::make_unique<SoftwareRenderBackend>(width, height);
+        _renderer = std::make_unique<SoftwareRenderBackend>(width, height, threads);
     } else {
         _renderer = std::make_unique<NullRenderBackend>(width, height);
     }

@@ -34,8 +34,9 @@ bool SaveFramePng(RenderBackend& renderer, const std::filesystem::path& path);
 
 class HeadlessPresentation final : public PresentationBackend {
 public:
+    // `threads` for the software renderer: 0 picks the core count.
     explicit HeadlessPresentation(int width = 1080, int height = 1920,
-                                  HeadlessRenderer kind = HeadlessRenderer::Software);
+                                  HeadlessRenderer kind = HeadlessRenderer::Software, int threads = 0);
     ~HeadlessPresentation() override;
 
     RenderBackend* renderer() override { return _renderer.get(); }

@@ -23,8 +23,10 @@ void ZigZag(int count, Y y, Index index, std::vector<int>& out) {
     for (int i = 1; i < count; ++i) {
         if (y(i) < y(top)) top = i;
     }
-    int forward = top, backward = top;
-    for (int emitted = 0; emitted < count - 2; ++emitted) {
+    int forward = (top + 1) % count;
+    int backward = (top + count - 1) % count;
+    out.insert(out.end(), {index(top), index(forward), index(backward)});
+    for (int emitted = 1; emitted < count - 2; ++emitted) {
         const int nextForward = (forward + 1) % count;
         const int nextBackward = (backward + count - 1) % count;
         if (y(nextForward) <= y(nextBackward)) {

@@ -1,0 +1,365 @@
+#include "Scripts/Flask.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Core/Log.h"
+#include "Platform/Core/Random.h"
+#include "Platform/Core/Text.h"
+#include "Platform/Graphics/ParticleBurst.h"
+#include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/SpriteMask.h"
+#include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Graphics/TextLabel.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/Transform.h"
+#include "Platform/Runtime/Tween.h"
+#include "Scripts/Art/FlaskGeometry.h"
+#include "Scripts/Data/LocalDatabase.h"
+#include "Scripts/Liquid.h"
+#include "Scripts/FlaskSessionLinks.h"
+
+using namespace Platform;
+
+namespace {
+
+constexpr float kLiftHeight = 0.15f;
+constexpr float kTiltCentreShift = 0.15f;
+constexpr float kHoverHeight = 0.2f;
+constexpr float kInitialWorldHeight = 4.5f;
+// Length of the stream object at scale 1 (from its top pivot to its bottom pivot).
+constexpr float kStreamLength = 1.14f;
+
+Tween ColorTween(SpriteRenderer& renderer, Color end, float duration) {
+    return Tween::To(renderer, [&renderer] { return renderer.color(); }, [&renderer](Color c) { renderer.SetColor(c); },
+                     end, duration);
+}
+
+Tween ColorTween(TextLabel& label, Color end, float duration) {
+    return Tween::To(label, [&label] { return label.color(); }, [&label](Color c) { label.SetColor(c); }, end,
+                     duration);
+}
+
+}  // namespace
+
+std::string Flask::ReceiveWaterTweenId() const { return Format("{0}_receiveWater", GetInstanceID()); }
+
+std::string Flask::ReturnToPosYTweenId() const { return Format("_flaskReturnToPosY_{0}", GetInstanceID()); }
+
+void Flask::Start() {
+    if (!fillParts.empty()) partFillAmountValue = 1.0f / static_cast<float>(fillParts.size());
+}
+
+void Flask::OnDisable() {
+    if (_pouringWaterAnim.IsRunning()) _pouringWaterAnim.Stop();
+    // A disabled flask goes back to the pool whole: its background under its pivot (it may have
+    // been left under the pool by a fill), its stream hidden and under the flask, and none of its
+    // tweens left to write into the object the pool hands out next.
+    PutBackgroundUnderPivot();
+    if (Liquid* stream = liquid.get()) {
+        stream->gameObject().SetActive(false);
+        stream->transform().SetParent(&transform(), true);
+    }
+    Tweens::Kill(ReceiveWaterTweenId());
+    Tweens::KillTarget(this);
+    Tweens::KillTarget(&transform());
+    if (Transform* pivot = pivotParentTransform.get()) Tweens::KillTarget(pivot);
+    for (auto& part : fillParts)
+        if (SpriteRenderer* p = part.get()) Tweens::KillTarget(p);
+    for (auto& mark : questionMarks)
+        if (TextLabel* m = mark.get()) Tweens::KillTarget(m);
+    if (SpriteRenderer* glow = flaskCompletedGlow.get()) Tweens::KillTarget(glow);
+    if (SpriteRenderer* bg = flaskBgRenderer.get()) Tweens::KillTarget(bg);
+    beingPoured = false;
+}
+
+bool Flask::SameColor(Color p_a, Color p_b) {
+    const Color d = p_a - p_b;
+    return d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < 1e-10f;
+}
+
+void Flask::SetFlask(std::shared_ptr<FlaskData> p_flaskData, int p_flaskIndex, bool p_setFillAmount,
+                     bool p_useIncognitoColors) {
+    if (!p_flaskData) {
+        Log::Error("[Flask][SetFlask] No contents given; the flask keeps what it shows.");
+        return;
+    }
+    const Color incognito = LocalDatabase::incognito.ToColor();
+    if (GameObject* marks = incognitoMarksParent.get()) marks->SetActive(p_useIncognitoColors);
+    if (GameObject* glow = flaskCompletedGlowHolder.get()) glow->SetActive(false);
+    if (GameObject* bubbles = bubblesEffect.get()) bubbles->SetActive(true);
+    for (auto& mark : questionMarks)
+        if (TextLabel* m = mark.get()) m->SetColor(LocalDatabase::transparent);
+    if (SpriteRenderer* bg = flaskBgRenderer.get()) bg->SetAlpha(1);
+    SetColliderEnabled(true);
+
+    flaskData = std::move(p_flaskData);
+    currentFlaskIndex = p_flaskIndex;
+
+    const int parts = static_cast<int>(fillParts.size());
+    auto mark = [this](int i) -> TextLabel* {
+        return i < static_cast<int>(questionMarks.size()) ? questionMarks[i].get() : nullptr;
+    };
+    int count = 0;
+    for (int i = 0; i < parts; ++i) {
+        SpriteRenderer* part = fillParts[i].get();
+        if (!part) continue;
+        const E_FillColor slot = i < flaskData->Capacity() ? flaskData->fill[i] : E_FillColor::none;
+        if (p_useIncognitoColors && SameColor(part->color(), incognito)) {
+            if (TextLabel* m = mark(i)) m->SetColor(Color::White());
+        } else {
+            part->SetColor(LocalDatabase::GetFillColorValue(slot));
+        }
+        part->SetSortingOrder(p_flaskIndex + 1);
+        if (p_useIncognitoColors && mark(i) && i < static_cast<int>(questionMarksSortingGroup.size())) {
+            if (SortingGroup* group = questionMarksSortingGroup[i].get()) group->SetSortingOrder(part->sortingOrder() + 1);
+        }
+        if (slot != E_FillColor::none) ++count;
+    }
+    if (!p_setFillAmount) return;
+
+    fillAmount = parts > 0 ? static_cast<float>(count) / static_cast<float>(parts) : 0.0f;
+    if (SpriteMask* mask = flaskMask.get()) {
+        mask->SetFrontSortingOrder(p_flaskIndex + 1);
+        mask->SetBackSortingOrder(p_flaskIndex);
+        initialFrontSortingOrder = mask->frontSortingOrder();
+        initialBackSortingOrder = mask->backSortingOrder();
+    }
+    if (p_useIncognitoColors) {
+        const int hidden = count - flaskData->AmountOfSameColorOnTop();
+        for (int i = 0; i < hidden && i < parts; ++i) {
+            if (SpriteRenderer* part = fillParts[i].get()) part->SetColor(incognito);
+            if (TextLabel* m = mark(i)) m->SetColor(Color::White());
+        }
+    }
+    if (fillAmount == 0) {
+        if (GameObject* bubbles = bubblesEffect.get()) bubbles->SetActive(false);
+        if (GameObject* marks = incognitoMarksParent.get()) marks->SetActive(false);
+    }
+}
+
+void Flask::ReceiveWater(E_FillColor p_fillColor, int p_amount) {
+    if (!flaskData) return;
+    flaskData->FillWith(p_fillColor, p_amount);
+    SetFlask(flaskData, currentFlaskIndex, false, IsIncognitoLevel());
+    if (flaskData->IsCompleted()) FlaskSessionLinks::AddCompletedFlask();
+}
+
+void Flask::RevealTopColor() {
+    if (!flaskData || flaskData->FilledAmount() == 0) return;
+    const Color top = LocalDatabase::GetFillColorValue(flaskData->ColorOnTop());
+    const int filled = flaskData->FilledAmount();
+    for (int j = 0; j < flaskData->AmountOfSameColorOnTop(); ++j) {
+        const int index = filled - 1 - j;
+        if (index < static_cast<int>(fillParts.size())) {
+            if (SpriteRenderer* part = fillParts[index].get()) ColorTween(*part, top, 0.3f).SetEase(Ease::OutSine);
+        }
+        if (index < static_cast<int>(questionMarks.size())) {
+            if (TextLabel* m = questionMarks[index].get()) ColorTween(*m, LocalDatabase::transparent, 0.3f);
+        }
+    }
+}
+
+void Flask::SetReferencePosition(Vec2 p_flaskPosition) { referencePosition = p_flaskPosition; }
+
+void Flask::LerpToRefencePos() {
+    Tween::LocalMove(transform(), Vec3(referencePosition), 0.5f).SetEase(Ease::InOutSine);
+}
+
+void Flask::ToggleSelected(bool p_select) {
+    PutBackgroundUnderPivot();
+    Tween::LocalMoveY(transform(), referencePosition.y + (p_select ? kLiftHeight : 0.0f), 0.2f).SetEase(Ease::OutSine);
+}
+
+void Flask::ShowFlask(bool p_show, float p_delay) {
+    PutBackgroundUnderPivot();
+    Transform* pivot = pivotParentTransform.get();
+    if (!pivot) return;
+    if (p_show) {
+        Tween::LocalMoveY(*pivot, 0, 0.5f).SetEase(Ease::OutCubic).SetDelay(0.12f * p_delay);
+    } else {
+        Tween::MoveY(*pivot, FlaskSessionLinks::OutReferencePointBot(), 0.5f).SetEase(Ease::InBack).SetDelay(0.05f * p_delay);
+    }
+}
+
+void Flask::SetToInitialPosition() {
+    if (Transform* pivot = pivotParentTransform.get()) {
+        const Vec3 p = pivot->position();
+        pivot->SetPosition({p.x, kInitialWorldHeight, p.z});
+    }
+}
+
+void Flask::FadeFlaskBackground() {
+    if (SpriteRenderer* bg = flaskBgRenderer.get()) {
+        Tween::To(*bg, [bg] { return bg->color().a; }, [bg](float a) { bg->SetAlpha(a); }, 0.0f, 0.5f);
+    }
+}
+
+void Flask::SetFillValue(float p_value) { fillAmount = p_value; }
+
+bool Flask::TryToPourWater(Flask& p_receiverFlask) {
+    if (!flaskData || !p_receiverFlask.flaskData || &p_receiverFlask == this) return false;
+    if (!PlanPour(*flaskData, isPouringWater, *p_receiverFlask.flaskData, p_receiverFlask.isPouringWater)) return false;
+    PourWater(p_receiverFlask);
+    return true;
+}
+
+bool Flask::CanPourWater(const Flask& p_receiverFlask) const {
+    if (!flaskData || !p_receiverFlask.flaskData) return false;
+    return ::CanPourWater(*flaskData, *p_receiverFlask.flaskData);
+}
+
+void Flask::PourWater(Flask& p_receiverFlask) {
+    isPouringWater = true;
+    SetColliderEnabled(false);
+
+    PourPlan plan;
+    plan.receiver = &p_receiverFlask;
+    plan.run = flaskData->AmountOfSameColorOnTop();
+    plan.amount = std::min(plan.run, p_receiverFlask.flaskData->EmptySpacesOnTop());
+    plan.duration = static_cast<float>(plan.run) * 0.3f + 0.15f;
+    const int parts = static_cast<int>(fillParts.size());
+    const int empty = flaskData->EmptySpacesOnTop();
+    plan.startAngle = LocalDatabase::GetRotationAngleWithIndex(parts, parts - empty);
+    plan.finishAngle = LocalDatabase::GetRotationAngleWithIndex(parts, parts - empty - plan.amount);
+    plan.fillAfterPouring = fillAmount - partFillAmountValue * static_cast<float>(plan.amount);
+
+    p_receiverFlask.ReceiveWater(flaskData->ColorOnTop(), plan.amount);
+    flaskData->RemoveTopColor(plan.amount);
+    MoveSortingLayerToFront(true);
+    _pouringWaterAnim.StartUnlessRunning(*this, C_PourWater(plan));
+}
+
+Routine Flask::C_PourWater(PourPlan p_plan) {
+    Transform& self = transform();
+    Transform* pivot = pivotParentTransform.get();
+    Flask* receiver = p_plan.receiver.get();
+    if (!receiver || !pivot) co_return;
+
+    // Stage 1: fly over the receiver, tilting to the angle at which the liquid reaches the lip.
+    _rotationDirectionMultiplayer = receiver->transform().position().x >= self.position().x ? -1.0f : 1.0f;
+    const float direction = _rotationDirectionMultiplayer;
+    receiver->beingPoured = true;
+    // The tilt turns about the flask's origin: move it to the lip on the receiver's side while
+    // the glass stays where it is.
+    pivot->SetParent(nullptr, true);
+    const Vec3 local = self.localPosition();
+    self.SetLocalPosition({local.x - kTiltCentreShift * direction, local.y, local.z});
+    pivot->SetParent(&self, true);
+
+    const Vec2 between = receiver->transform().position().xy() - self.position().xy();
+    const float flight = std::clamp(0.3f * between.Length(), 0.3f, 0.45f);
+    Tween::LocalMoveX(self, receiver->referencePosition.x, flight).SetEase(Ease::InOutSine);
+    Tween::LocalMoveY(self, receiver->referencePosition.y + kHoverHeight, flight).SetEase(Ease::OutSine);
+    Tween::LocalRotateZ(self, p_plan.startAngle * direction, flight).SetEase(Ease::InOutSine);
+    co_await WaitForSeconds(flight);
+
+    // Stage 2: pour.
+    FlaskSessionLinks::PlayPourSound(pouringWaterSource.get(), Random::Shared().Range(0.9f, 1.1f));
+    if ((receiver = p_plan.receiver.get())) {
+        receiver->AnimateReceiveWater(p_plan.duration);
+        if (Liquid* stream = liquid.get()) {
+            Transform& streamTransform = stream->transform();
+            streamTransform.SetPosition(self.position());
+            streamTransform.SetParent(&self, true);
+            stream->SetLiquid(receiver->flaskData ? receiver->flaskData->ColorOnTop() : E_FillColor::none);
+            streamTransform.SetParent(nullptr, true);
+            streamTransform.SetRotationZ(0);
+            // The stream ends at the receiver's surface as it was before this pour: below it lies
+            // liquid of the poured colour, which hides the stream anyway.
+            const float surfaceY =
+                receiver->transform()
+                    .TransformPoint({0, -FlaskGeometry::kInnerDepth +
+                                            receiver->fillAmount * (FlaskGeometry::kInnerDepth -
+                                                                    FlaskGeometry::HeadroomForPourAngle(
+                                                                        LocalDatabase::GetRotationAngleWithIndex(4, 4))),
+                                     0})
+                    .y;
+            const float length = std::max(0.05f, streamTransform.position().y - surfaceY);
+            const Vec3 scale = streamTransform.localScale();
+            streamTransform.SetLocalScale({scale.x, length / kStreamLength, scale.z});
+            stream->gameObject().SetActive(true);
+            const float phase = p_plan.amount <= 1 ? 0.15f : (p_plan.amount == 2 ? 0.2f : 0.25f);
+            stream->AnimateLiquid(p_plan.duration, phase);
+        }
+    }
+    const float fillAfter = p_plan.fillAfterPouring;
+    Tween::LocalRotateZ(self, p_plan.finishAngle * direction, p_plan.duration)
+        .SetEase(Ease::OutSine)
+        .OnComplete([this, fillAfter] { fillAmount = fillAfter; });
+    co_await WaitForSeconds(p_plan.duration);
+
+    // Stage 3: back to the slot, upright.
+    FlaskSessionLinks::StopPourSound(pouringWaterSource.get());
+    if ((pivot = pivotParentTransform.get())) Tween::LocalMoveX(*pivot, 0, 0.5f);
+    Tween::LocalRotateZ(self, 0, 0.5f).SetEase(rotatingFlaskCurve);
+    Tween::LocalMoveY(self, referencePosition.y, 0.5f).SetId(ReturnToPosYTweenId());
+    Tween::LocalMoveX(self, referencePosition.x, 0.5f).SetEase(Ease::OutSine);
+    if (Liquid* stream = liquid.get()) stream->transform().SetParent(&self, true);
+    if (IsIncognitoLevel()) RevealTopColor();
+    co_await WaitForSeconds(0.35f);
+
+    // Stage 4: free again.
+    SetColliderEnabled(true);
+    isPouringWater = false;
+    MoveSortingLayerToFront(false);
+    if (Liquid* stream = liquid.get()) stream->gameObject().SetActive(false);
+}
+
+void Flask::AnimateReceiveWater(float p_duration) {
+    if (!flaskData) return;
+    if (GameObject* bubbles = bubblesEffect.get()) bubbles->SetActive(true);
+    const float newShare = flaskData->Capacity() > 0
+                               ? static_cast<float>(flaskData->FilledAmount()) / static_cast<float>(flaskData->Capacity())
+                               : 0.0f;
+    if (Transform* bg = bgTransform.get()) {
+        if (Transform* pool = transform().parent()) bg->SetParent(pool, true);
+    }
+    const std::string id = ReceiveWaterTweenId();
+    Tweens::Kill(id);
+    Tween::To(*this, [this] { return fillAmount; }, [this](float v) { SetFillValue(v); }, newShare, p_duration)
+        .SetEase(Ease::OutSine)
+        .SetDelay(0.15f)
+        .SetId(id)
+        .OnUpdate([this] { beingPoured = true; })
+        .OnComplete([this, newShare] {
+            beingPoured = false;
+            PutBackgroundUnderPivot();
+            if (flaskData && flaskData->IsCompleted() && newShare == 1.0f) PlayCompletionEffect();
+        });
+}
+
+void Flask::PlayCompletionEffect() {
+    const Color color = LocalDatabase::GetFillColorValue(flaskData->ColorOnTop());
+    if (ParticleBurst* burst = flaskCompletedParticles.get()) {
+        burst->SetStartColor(color);
+        burst->Play();
+    }
+    if (SpriteRenderer* glow = flaskCompletedGlow.get()) {
+        glow->SetColor(color.WithAlpha(0));
+        if (GameObject* holder = flaskCompletedGlowHolder.get()) holder->SetActive(true);
+        Tween::To(*glow, [glow] { return glow->color().a; }, [glow](float a) { glow->SetAlpha(a); }, 0.5f, 0.2f)
+            .SetLoops(2, LoopType::Yoyo)
+            .SetEase(Ease::OutSine)
+            .OnComplete([this] {
+                if (GameObject* holder = flaskCompletedGlowHolder.get()) holder->SetActive(false);
+            });
+    }
+    FlaskSessionLinks::PlayFlaskCompletedSound();
+}
+
+void Flask::PutBackgroundUnderPivot() {
+    Transform* bg = bgTransform.get();
+    Transform* pivot = pivotParentTransform.get();
+    if (!bg || !pivot) return;
+    bg->SetParent(pivot, false);
+    bg->SetLocalPosition(kBackgroundLocalPosition);
+    bg->SetLocalRotationZ(0);
+    bg->SetLocalScale(Vec3::One());
+}
+
+void Flask::MoveSortingLayerToFront(bool p_moveFront) { FlaskSessionLinks::MoveSortingLayerToFront(p_moveFront, *this); }
+
+void Flask::SetColliderEnabled(bool p_enabled) { FlaskSessionLinks::SetColliderEnabled(flaskCollider.get(), p_enabled); }
+
+bool Flask::IsIncognitoLevel() { return FlaskSessionLinks::IsIncognitoLevel(); }

@@ -1,0 +1,132 @@
+// The scene object of one flask: shows a FlaskData as coloured liquid parts (hiding the colours
+// below the top run on hidden-colour levels), lifts and lowers itself, slides to its slot, drops in
+// and out of the screen, pours into another flask and receives poured liquid.
+//
+// Structure: the object's own transform stands at its slot of the layout, origin at the mouth;
+// under it the visual pivot carries the glass, the liquid and the question marks (entrances and
+// exits move only the pivot). The background hangs under the pivot at (0, -0.9854) and is moved
+// under the pool object while the flask is being filled. The object comes from the flask pool,
+// built by BuildFlaskObject (Scripts/Art/FlaskTemplate.h).
+//
+// A pour changes both flasks' contents at once (the receiver first) and then plays as a routine
+// of the pouring flask: fly over the receiver, tilt to the angle at which its liquid starts to
+// pour, tilt on while the stream runs and the receiver fills, fly back.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Core/Math.h"
+#include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Curve.h"
+#include "Platform/Runtime/Object.h"
+#include "Platform/Runtime/Routine.h"
+#include "Platform/Runtime/Routines.h"
+#include "Scripts/FlaskData.h"
+
+namespace Platform {
+class AudioSource;
+class Collider2D;
+class GameObject;
+class ParticleBurst;
+class SortingGroup;
+class SpriteMask;
+class SpriteRenderer;
+class TextLabel;
+class Transform;
+}  // namespace Platform
+
+class Liquid;
+
+class Flask : public Platform::Component {
+public:
+    // Where the background hangs under the visual pivot.
+    static constexpr Platform::Vec3 kBackgroundLocalPosition{0, -0.9854f, 0};
+
+    Platform::Handle<Platform::GameObject> bubblesEffect;
+    Platform::Handle<Platform::ParticleBurst> flaskCompletedParticles;
+    Platform::Handle<Platform::GameObject> flaskCompletedGlowHolder;
+    Platform::Handle<Platform::SpriteRenderer> flaskCompletedGlow;
+    Platform::Handle<Platform::SortingGroup> sortingGroup;
+    Platform::Handle<Platform::Transform> pivotParentTransform;
+    // Bottom first, one per slot.
+    std::vector<Platform::Handle<Platform::SpriteRenderer>> fillParts;
+    // The fill share drawn by the FillBehaviour, 0..1.
+    float fillAmount = 0;
+    Platform::Handle<Platform::SpriteMask> flaskMask;
+    // The very object held in the level state: a pour changes the level directly.
+    std::shared_ptr<FlaskData> flaskData;
+    bool isPouringWater = false;
+    Platform::Handle<Platform::Collider2D> flaskCollider;
+    // The slot of the layout, in the pool's local space.
+    Platform::Vec2 referencePosition;
+    float partFillAmountValue = 0.25f;
+    int currentFlaskIndex = 0;
+    int initialFrontSortingOrder = 0;
+    int initialBackSortingOrder = 0;
+    Platform::Handle<Platform::AudioSource> pouringWaterSource;
+    Platform::Handle<Liquid> liquid;
+    Platform::Handle<Platform::SpriteRenderer> flaskBgRenderer;
+    Platform::Handle<Platform::Transform> bgTransform;
+    Platform::Handle<Platform::GameObject> incognitoMarksParent;
+    std::vector<Platform::Handle<Platform::TextLabel>> questionMarks;
+    std::vector<Platform::Handle<Platform::SortingGroup>> questionMarksSortingGroup;
+    // Ease of the return to upright after a pour.
+    Platform::AnimationCurve rotatingFlaskCurve;
+    Platform::RoutineHandle _pouringWaterAnim;
+    bool beingPoured = false;
+
+    // Shows p_flaskData. With p_setFillAmount false the shown fill share is left to the running
+    // fill tween; with p_useIncognitoColors the parts below the top run are hidden.
+    void SetFlask(std::shared_ptr<FlaskData> p_flaskData, int p_flaskIndex, bool p_setFillAmount,
+                  bool p_useIncognitoColors);
+    void ReceiveWater(E_FillColor p_fillColor, int p_amount);
+    // Shows the true colour of the hidden top run (hidden-colour levels, after a pour).
+    void RevealTopColor();
+    void SetReferencePosition(Platform::Vec2 p_flaskPosition);
+    void LerpToRefencePos();
+    void ToggleSelected(bool p_select);
+    void ShowFlask(bool p_show, float p_delay);
+    void SetToInitialPosition();
+    void FadeFlaskBackground();
+    void SetFillValue(float p_value);
+
+    // The pour rule; on success the contents of both flasks have changed and the pour plays.
+    bool TryToPourWater(Flask& p_receiverFlask);
+    // Whether p_receiverFlask could take this flask's top colour (looks at the receiver only).
+    bool CanPourWater(const Flask& p_receiverFlask) const;
+    void PourWater(Flask& p_receiverFlask);
+    // On the receiver: the rising fill and, when it has just been completed, the glow.
+    void AnimateReceiveWater(float p_duration);
+
+    // Tween ids, {0} being the instance number.
+    std::string ReceiveWaterTweenId() const;
+    std::string ReturnToPosYTweenId() const;
+
+protected:
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    // Values fixed for one pour when it starts.
+    struct PourPlan {
+        Platform::Handle<Flask> receiver;
+        int run = 0;
+        int amount = 0;
+        float duration = 0;
+        float startAngle = 0;
+        float finishAngle = 0;
+        float fillAfterPouring = 0;
+    };
+
+    Platform::Routine C_PourWater(PourPlan p_plan);
+    void PlayCompletionEffect();
+    void PutBackgroundUnderPivot();
+    void SetColliderEnabled(bool p_enabled);
+    void MoveSortingLayerToFront(bool p_moveFront);
+    static bool IsIncognitoLevel();
+    static bool SameColor(Platform::Color p_a, Platform::Color p_b);
+
+    float _rotationDirectionMultiplayer = -1;
+};

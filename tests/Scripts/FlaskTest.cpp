@@ -1,0 +1,257 @@
+#include "Scripts/Flask.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Graphics/TextLabel.h"
+#include "Platform/Input/Collider2D.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/HeadlessApp.h"
+#include "Platform/Runtime/Time.h"
+#include "Platform/Runtime/Transform.h"
+#include "Platform/Runtime/Tween.h"
+#include "Scripts/Art/FlaskTemplate.h"
+#include "Scripts/Data/LocalDatabase.h"
+#include "Scripts/Liquid.h"
+
+using namespace Platform;
+
+namespace {
+
+using C = E_FillColor;
+
+std::shared_ptr<FlaskData> Contents(std::vector<E_FillColor> fill) { return std::make_shared<FlaskData>(fill); }
+
+bool Same(Color a, Color b) {
+    const Color d = a - b;
+    return d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < 1e-8f;
+}
+
+class FlaskTest : public ::testing::Test {
+protected:
+    HeadlessApp app{60.0};
+    GameObject* pool = GameObject::Create("Pool");
+
+    Flask* Make(std::vector<E_FillColor> fill, Vec2 slot = {0, 0}, bool incognito = false) {
+        Flask* flask = BuildFlaskObject(pool->transform());
+        flask->transform().SetLocalPosition(Vec3(slot));
+        flask->SetFlask(Contents(std::move(fill)), 1, true, incognito);
+        flask->SetReferencePosition(slot);
+        return flask;
+    }
+    static Color PartColor(Flask* f, int i) { return f->fillParts[i]->color(); }
+    static Color MarkColor(Flask* f, int i) { return f->questionMarks[i]->color(); }
+};
+
+TEST_F(FlaskTest, HiddenColourLevelShowsOnlyTheTopRun) {
+    Flask* hidden = Make({C::red, C::pink, C::pink, C::none}, {}, true);
+    EXPECT_TRUE(Same(PartColor(hidden, 0), LocalDatabase::incognito.ToColor()));
+    EXPECT_TRUE(Same(MarkColor(hidden, 0), Color::White()));
+    EXPECT_TRUE(Same(PartColor(hidden, 1), LocalDatabase::pink));
+    EXPECT_TRUE(Same(PartColor(hidden, 2), LocalDatabase::pink));
+    EXPECT_TRUE(Same(PartColor(hidden, 3), LocalDatabase::transparent));
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(Same(MarkColor(hidden, i), LocalDatabase::transparent)) << i;
+    EXPECT_FLOAT_EQ(hidden->fillAmount, 0.75f);
+    EXPECT_TRUE(hidden->incognitoMarksParent->activeSelf());
+
+    Flask* plain = Make({C::red, C::pink, C::pink, C::none});
+    EXPECT_TRUE(Same(PartColor(plain, 0), LocalDatabase::red));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Same(MarkColor(plain, i), LocalDatabase::transparent)) << i;
+    EXPECT_FALSE(plain->incognitoMarksParent->activeSelf());
+}
+
+TEST_F(FlaskTest, EmptyFlaskHasNoBubblesOrMarks) {
+    Flask* empty = Make({C::none, C::none, C::none, C::none}, {}, true);
+    EXPECT_FLOAT_EQ(empty->fillAmount, 0);
+    EXPECT_FALSE(empty->bubblesEffect->activeSelf());
+    EXPECT_FALSE(empty->incognitoMarksParent->activeSelf());
+}
+
+TEST_F(FlaskTest, HiddenPartStaysHiddenWhenLiquidArrives) {
+    Flask* flask = Make({C::red, C::pink, C::none, C::none}, {}, true);
+    ASSERT_TRUE(Same(PartColor(flask, 0), LocalDatabase::incognito.ToColor()));
+    flask->flaskData->FillWith(C::pink, 2);
+    flask->SetFlask(flask->flaskData, flask->currentFlaskIndex, false, true);
+    EXPECT_TRUE(Same(PartColor(flask, 0), LocalDatabase::incognito.ToColor()));
+    EXPECT_TRUE(Same(PartColor(flask, 2), LocalDatabase::pink));
+    EXPECT_TRUE(Same(PartColor(flask, 3), LocalDatabase::pink));
+    EXPECT_FLOAT_EQ(flask->fillAmount, 0.5f) << "the fill tween raises the share";
+}
+
+TEST_F(FlaskTest, RevealTurnsTheNewTopRunToItsColour) {
+    Flask* flask = Make({C::red, C::pink, C::pink, C::none}, {}, true);
+    flask->flaskData->RemoveTopColor(2);
+    flask->RevealTopColor();
+    app.AdvanceSeconds(0.35);
+    EXPECT_TRUE(Same(PartColor(flask, 0), LocalDatabase::red));
+    EXPECT_TRUE(Same(MarkColor(flask, 0), LocalDatabase::transparent));
+}
+
+TEST_F(FlaskTest, LiftAndShowTimings) {
+    Flask* flask = Make({C::red, C::none, C::none, C::none}, {0.2f, 0.5f});
+    flask->ToggleSelected(true);
+    app.AdvanceSeconds(0.25);
+    EXPECT_NEAR(flask->transform().localPosition().y, 0.65f, 1e-4f);
+    flask->ToggleSelected(false);
+    app.AdvanceSeconds(0.25);
+    EXPECT_NEAR(flask->transform().localPosition().y, 0.5f, 1e-4f);
+
+    flask->SetToInitialPosition();
+    EXPECT_NEAR(flask->pivotParentTransform->position().y, 4.5f, 1e-4f);
+    flask->ShowFlask(true, 3);  // starts after 0.36 s
+    app.AdvanceSeconds(0.33);
+    EXPECT_NEAR(flask->pivotParentTransform->position().y, 4.5f, 1e-4f);
+    app.AdvanceSeconds(0.6);
+    EXPECT_NEAR(flask->pivotParentTransform->localPosition().y, 0, 1e-4f);
+}
+
+struct PourCase {
+    std::vector<E_FillColor> source, receiver;
+    float receiverX;
+    int amount;
+    float duration, startAngle, finishAngle, direction;
+};
+
+class FlaskPourTest : public FlaskTest, public ::testing::WithParamInterface<PourCase> {};
+
+TEST_P(FlaskPourTest, AmountTimeAnglesAndDirection) {
+    const PourCase& c = GetParam();
+    Flask* source = Make(c.source, {0, 0});
+    Flask* receiver = Make(c.receiver, {c.receiverX, 0});
+    const int receiverBefore = receiver->flaskData->FilledAmount();
+    ASSERT_TRUE(source->TryToPourWater(*receiver));
+    EXPECT_EQ(receiver->flaskData->FilledAmount(), receiverBefore + c.amount);
+    EXPECT_TRUE(source->isPouringWater);
+    EXPECT_FALSE(source->flaskCollider->enabled());
+    EXPECT_TRUE(receiver->beingPoured);
+
+    // Stage 2 (the stream) starts after the flight, with the glass at the start angle.
+    const float flight = std::clamp(0.3f * std::fabs(c.receiverX - 0.15f * -c.direction), 0.3f, 0.45f);
+    const double begin = Time::timeAsDouble();
+    ASSERT_TRUE(app.AdvanceUntil([&] { return source->liquid->gameObject().activeSelf(); }, 1.0));
+    EXPECT_NEAR(Time::timeAsDouble() - begin, flight, 0.025);
+    EXPECT_NEAR(source->transform().localRotationZ(), c.startAngle * c.direction, 1.0f);
+    EXPECT_NEAR(source->transform().localPosition().x, c.receiverX, 2e-3f);
+    EXPECT_NEAR(source->transform().localPosition().y, 0.2f, 2e-3f);
+
+    // The tilt ends at the finish angle after the pour time; only then does the fill drop.
+    const float fillAfter = 0.25f * source->flaskData->FilledAmount();
+    const double pourStart = Time::timeAsDouble();
+    ASSERT_TRUE(app.AdvanceUntil([&] { return std::fabs(source->fillAmount - fillAfter) < 1e-5f; }, 2.0));
+    EXPECT_NEAR(Time::timeAsDouble() - pourStart, c.duration, 0.035);
+    EXPECT_NEAR(source->transform().localRotationZ(), c.finishAngle * c.direction, 1e-3f);
+    EXPECT_TRUE(source->isPouringWater);
+
+    app.AdvanceSeconds(0.35);
+    EXPECT_FALSE(source->isPouringWater);
+    EXPECT_TRUE(source->flaskCollider->enabled());
+    EXPECT_FALSE(source->liquid->gameObject().activeSelf());
+    app.AdvanceSeconds(0.2);
+    EXPECT_NEAR(source->transform().localRotationZ(), 0, 1e-3f);
+    EXPECT_NEAR(source->transform().localPosition().x, 0, 1e-4f);
+    EXPECT_NEAR(source->pivotParentTransform->localPosition().x, 0, 1e-4f);
+    EXPECT_FALSE(receiver->beingPoured);
+    EXPECT_NEAR(receiver->fillAmount, 0.25f * receiver->flaskData->FilledAmount(), 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlaskPourTest,
+    ::testing::Values(
+        // A run of 2 from a full flask into one free slot: 1 part, 0.75 s, 26.521 to 60.163, clockwise.
+        PourCase{{C::red, C::red, C::pink, C::pink}, {C::red, C::red, C::pink, C::none}, 1.0f, 1, 0.75f, 26.521f,
+                 60.163f, -1},
+        // The last part of a flask, to the left: finish at 90, counter-clockwise.
+        PourCase{{C::pink, C::none, C::none, C::none}, {C::none, C::none, C::none, C::none}, -3.0f, 1, 0.45f,
+                 85.124f, 90.0f, 1},
+        // A run of 3 into an empty flask far away.
+        PourCase{{C::red, C::pink, C::pink, C::pink}, {C::none, C::none, C::none, C::none}, 3.0f, 3, 1.05f, 26.521f,
+                 85.124f, -1}));
+
+TEST_F(FlaskTest, RefusedPoursChangeNothing) {
+    Flask* source = Make({C::red, C::pink, C::none, C::none});
+    Flask* other = Make({C::red, C::red, C::none, C::none}, {1, 0});
+    Flask* full = Make({C::pink, C::red, C::red, C::pink}, {2, 0});
+    Flask* empty = Make({C::none, C::none, C::none, C::none}, {3, 0});
+    EXPECT_FALSE(source->TryToPourWater(*other));
+    EXPECT_FALSE(source->TryToPourWater(*full));
+    EXPECT_FALSE(empty->TryToPourWater(*source));
+    EXPECT_EQ(source->flaskData->fill, (std::vector<E_FillColor>{C::red, C::pink, C::none, C::none}));
+    EXPECT_FALSE(source->isPouringWater);
+}
+
+TEST_F(FlaskTest, GlowsOnlyWhenCompletedAtExactlyFull) {
+    Flask* source = Make({C::red, C::red, C::none, C::none});
+    Flask* receiver = Make({C::red, C::red, C::none, C::none}, {1, 0});
+    Flask* mixedSource = Make({C::pink, C::none, C::none, C::none}, {2, 0});
+    Flask* mixed = Make({C::red, C::red, C::red, C::none}, {3, 0});
+    ASSERT_TRUE(source->TryToPourWater(*receiver));
+    ASSERT_TRUE(mixedSource->TryToPourWater(*mixed) == false);
+    mixed->flaskData->fill = {C::red, C::red, C::pink, C::none};
+    ASSERT_TRUE(mixedSource->TryToPourWater(*mixed));
+    EXPECT_TRUE(app.AdvanceUntil([&] { return receiver->flaskCompletedGlowHolder->activeSelf(); }, 2.0));
+    EXPECT_FLOAT_EQ(receiver->fillAmount, 1.0f);
+    EXPECT_FALSE(mixed->flaskCompletedGlowHolder->activeSelf());
+    EXPECT_TRUE(Same(receiver->flaskCompletedGlow->color().WithAlpha(1), LocalDatabase::red.WithAlpha(1)));
+    EXPECT_TRUE(app.AdvanceUntil([&] { return !receiver->flaskCompletedGlowHolder->activeSelf(); }, 1.0));
+    app.AdvanceSeconds(1.5);
+    EXPECT_FALSE(mixed->flaskCompletedGlowHolder->activeSelf());
+}
+
+TEST_F(FlaskTest, TwoPoursIntoOneReceiverRunOneFillTween) {
+    Flask* a = Make({C::red, C::none, C::none, C::none}, {-1, 0});
+    Flask* b = Make({C::red, C::none, C::none, C::none}, {1, 0});
+    Flask* receiver = Make({C::none, C::none, C::none, C::none}, {0, 0});
+    ASSERT_TRUE(a->TryToPourWater(*receiver));
+    app.AdvanceSeconds(0.4);
+    ASSERT_TRUE(b->TryToPourWater(*receiver));
+    app.AdvanceSeconds(0.4);
+    EXPECT_EQ(Tweens::Kill(receiver->ReceiveWaterTweenId() + "-probe"), 0);
+    EXPECT_TRUE(Tweens::IsTweening(receiver->ReceiveWaterTweenId()));
+    app.AdvanceSeconds(1.5);
+    EXPECT_NEAR(receiver->fillAmount, 0.5f, 1e-5f);
+    EXPECT_FALSE(receiver->beingPoured);
+}
+
+TEST_F(FlaskTest, BackgroundReturnsUnderThePivotAfterAFill) {
+    Flask* source = Make({C::red, C::none, C::none, C::none}, {0, 0});
+    Flask* receiver = Make({C::none, C::none, C::none, C::none}, {1, 0});
+    ASSERT_TRUE(source->TryToPourWater(*receiver));
+    app.AdvanceSeconds(0.5);
+    EXPECT_EQ(receiver->bgTransform->parent(), &pool->transform());
+    app.AdvanceSeconds(1.0);
+    EXPECT_EQ(receiver->bgTransform->parent(), receiver->pivotParentTransform.get());
+    EXPECT_NEAR(receiver->bgTransform->localPosition().y, -0.9854f, 1e-5f);
+
+    // Disabled mid-fill (an undo rebuilds the level): the background comes home too.
+    Flask* next = Make({C::red, C::none, C::none, C::none}, {2, 0});
+    ASSERT_TRUE(next->TryToPourWater(*receiver));
+    app.AdvanceSeconds(0.5);
+    ASSERT_EQ(receiver->bgTransform->parent(), &pool->transform());
+    receiver->gameObject().SetActive(false);
+    next->gameObject().SetActive(false);
+    EXPECT_EQ(receiver->bgTransform->parent(), receiver->pivotParentTransform.get());
+    EXPECT_FALSE(next->liquid->gameObject().activeSelf());
+    EXPECT_EQ(next->liquid->transform().parent(), &next->transform());
+}
+
+TEST_F(FlaskTest, StreamReplacesARunningRoutineAndStartsCollapsed) {
+    Flask* flask = Make({C::red, C::none, C::none, C::none});
+    Liquid* stream = flask->liquid.get();
+    stream->gameObject().SetActive(true);
+    stream->SetLiquid(C::skyBlue);
+    EXPECT_TRUE(Same(stream->liquidRenderer->color(), LocalDatabase::skyBlue));
+    EXPECT_FLOAT_EQ(stream->topPivotTransform->localScale().y, 0);
+    stream->AnimateLiquid(1.0f, 0.2f);
+    app.AdvanceSeconds(0.5);
+    EXPECT_NEAR(stream->topPivotTransform->localScale().y, 1, 1e-4f);
+    stream->SetLiquid(C::red);
+    stream->AnimateLiquid(1.0f, 0.2f);
+    app.AdvanceSeconds(0.1);
+    EXPECT_LT(stream->topPivotTransform->localScale().y, 1);
+    EXPECT_EQ(stream->liquidTransform->parent(), stream->topPivotTransform.get());
+    app.AdvanceSeconds(1.1);
+    EXPECT_EQ(stream->liquidTransform->parent(), stream->botPivotTransform.get());
+    EXPECT_NEAR(stream->botPivotTransform->localScale().y, 0, 1e-4f);
+}
+
+}  // namespace

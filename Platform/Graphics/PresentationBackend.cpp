@@ -7,6 +7,7 @@
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/SoftwareRenderBackend.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Sdl/SdlRenderBackend.h"
 #include "Platform/Runtime/AtomicFile.h"
 #include "Platform/UI/EventSystem.h"
 
@@ -46,7 +47,10 @@ bool SaveFramePng(RenderBackend& renderer, const std::filesystem::path& path) {
 HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRenderer kind, int threads) {
     if (kind == HeadlessRenderer::Software) {
         _renderer = std::make_unique<SoftwareRenderBackend>(width, height, threads);
-    } else {
+    } else if (kind == HeadlessRenderer::SdlSoftware) {
+        _renderer = SdlRenderBackend::Offscreen(width, height);
+    }
+    if (!_renderer) {
         _renderer = std::make_unique<NullRenderBackend>(width, height);
     }
     Screen::SetSize(width, height);

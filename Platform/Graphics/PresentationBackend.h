@@ -27,7 +27,9 @@ protected:
     virtual void CollectEvents() {}
 };
 
-enum class HeadlessRenderer { Software, Null };
+// Software: this layer's rasteriser; SdlSoftware: SDL's own software renderer onto a surface (the
+// window's drawing path, SDL_RenderGeometry, without a window); Null: nothing drawn, calls kept.
+enum class HeadlessRenderer { Software, SdlSoftware, Null };
 
 // Writes the renderer's last frame as a PNG (atomically); false and an error line on failure.
 bool SaveFramePng(RenderBackend& renderer, const std::filesystem::path& path);

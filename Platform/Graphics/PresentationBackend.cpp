@@ -1,5 +1,6 @@
 #include "Platform/Graphics/PresentationBackend.h"
 
+#include "Platform/Audio/AudioMixer.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Graphics/FrameRenderer.h"
 #include "Platform/Graphics/ImageCodec.h"
@@ -9,6 +10,7 @@
 #include "Platform/Input/Input.h"
 #include "Platform/Sdl/SdlRenderBackend.h"
 #include "Platform/Runtime/AtomicFile.h"
+#include "Platform/Runtime/Time.h"
 #include "Platform/UI/EventSystem.h"
 
 namespace Platform {
@@ -58,6 +60,11 @@ HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRender
 }
 
 HeadlessPresentation::~HeadlessPresentation() { Input::Reset(); }
+
+void HeadlessPresentation::PollEvents() {
+    AudioMixer::Shared().Advance(Time::unscaledDeltaTime());
+    PresentationBackend::PollEvents();
+}
 
 bool HeadlessPresentation::SavePng(const std::filesystem::path& path) {
     return SaveFramePng(*_renderer, path);

@@ -4,7 +4,7 @@
 //
 // HeadlessPresentation is the same without a device: a software surface (frames can be written
 // as PNG) or the null backend (tests), with touches injected through Input::QueueEvent or
-// Input::SimulateTap.
+// Input::SimulateTap, and the shared audio mixer moved on by game time, as no device plays it.
 #pragma once
 
 #include <filesystem>
@@ -42,6 +42,7 @@ public:
     ~HeadlessPresentation() override;
 
     RenderBackend* renderer() override { return _renderer.get(); }
+    void PollEvents() override;
     // Writes the last drawn frame as a PNG; false (and an error line) without pixels or on failure.
     bool SavePng(const std::filesystem::path& path);
 

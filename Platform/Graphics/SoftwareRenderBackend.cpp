@@ -285,7 +285,7 @@ private:
 
 SoftwareRenderBackend::SoftwareRenderBackend(int width, int height, int threads) {
     if (threads <= 0) {
-        threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+        threads = static_cast<int>(std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
         if (const char* forced = std::getenv("DECANT_RENDER_THREADS"); forced && std::atoi(forced) > 0) {
             threads = std::min(64, std::atoi(forced));
         }

@@ -26,7 +26,7 @@ namespace Platform {
 
 class SoftwareRenderBackend final : public RenderBackend {
 public:
-    // `threads` 0 picks the machine's core count (at most 8); DECANT_RENDER_THREADS overrides it.
+    // `threads` 0 picks the machine's core count (at most 16); DECANT_RENDER_THREADS overrides it.
     SoftwareRenderBackend(int width, int height, int threads = 0);
     ~SoftwareRenderBackend() override;
 

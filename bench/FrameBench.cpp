@@ -100,3 +100,22 @@ void BM_EighteenFlasksWithoutPixels(benchmark::State& state) {
 BENCHMARK(BM_EighteenFlasksWithoutPixels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// For comparison: SDL's own software renderer (the window's drawing path) on the same frames.
+void BM_SdlSoftware(benchmark::State& state) {
+    HeadlessApp app;
+    app.SetBackend(std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::SdlSoftware));
+    if (state.range(0) == 0) {
+        DiagnosticScene::BuildEmpty();
+    } else {
+        DiagnosticScene::BuildGrid(GamePalette(), static_cast<int>(state.range(0)));
+    }
+    app.AdvanceFrames(5);
+    for (auto _ : state) app.AdvanceFrames(1);
+    Screen::Reset();
+}
+BENCHMARK(BM_SdlSoftware)->Arg(0)->Arg(18)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -18,6 +18,10 @@ AudioMixer& AudioMixer::Shared() {
 VoiceId AudioMixer::Play(AudioClipPtr clip, VoiceSettings settings) {
     if (!clip || clip->samples() == 0) return 0;
     std::lock_guard lock(_mutex);
+    if (static_cast<int>(_voices.size()) >= kMaxVoices) {
+        auto oldest = std::find_if(_voices.begin(), _voices.end(), [](const Voice& v) { return !v.loop; });
+        _voices.erase(oldest != _voices.end() ? oldest : _voices.begin());
+    }
     Voice voice;
     voice.id = _nextId++;
     voice.clip = std::move(clip);

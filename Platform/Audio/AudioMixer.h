@@ -7,7 +7,8 @@
 //
 // Thread model: Play/Stop/Set* come from the main thread, Mix from the audio device's thread; a
 // mutex guards the voice list and is held only for the length of one block. Without an audio
-// device, Advance() moves time on so that voices still end.
+// device, Advance() moves time on so that voices still end (the window backend and the headless
+// presentation do this every frame); at most kMaxVoices play at once.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ class AudioMixer {
 public:
     static constexpr int kDefaultSampleRate = 48000;
     static constexpr float kStopFadeSeconds = 0.006f;
+    // More voices than this at once: the oldest one-shot gives way to the newest.
+    static constexpr int kMaxVoices = 64;
 
     explicit AudioMixer(int sampleRate = kDefaultSampleRate);
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
+#include "Platform/Audio/AudioSource.h"
+#include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Random.h"
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
@@ -15,6 +18,7 @@
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Graphics/TextLabel.h"
+#include "Platform/Input/Collider2D.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Runtime/Time.h"
@@ -22,6 +26,7 @@
 #include "Platform/Runtime/Tween.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/RectTransform.h"
@@ -42,13 +47,14 @@ const Color& PaletteColor(const DiagnosticPalette& palette, int index) {
 
 // --- World -------------------------------------------------------------------------------------
 
-void BuildCamera() {
+Camera* BuildCamera() {
     GameObject* object = GameObject::Create("Main Camera");
     object->SetTag("MainCamera");
     object->transform().SetLocalPosition({0, 0, -10});
     Camera* camera = object->AddComponent<Camera>();
     camera->SetOrthographicSize(kOrthographicSize);
     camera->SetBackgroundColor(Color::FromBytes(12, 14, 38));
+    return camera;
 }
 
 SpriteRenderer* AddWorldSprite(const char* name, SpritePtr sprite, Color color, int order, Vec2 position,
@@ -62,11 +68,13 @@ SpriteRenderer* AddWorldSprite(const char* name, SpritePtr sprite, Color color, 
     return renderer;
 }
 
-// The night sky: a deep gradient and pulsing stars, sized to the camera's view
-// (wide enough for tablets as well as tall phones).
-void BuildBackground() {
+// The night sky: a deep gradient and pulsing stars, sized to the camera's view. The gradient
+// reaches out to a 2:1 landscape window, so the camera never needs to clear.
+void BuildBackground(Camera& camera) {
     const float height = 2.0f * kOrthographicSize;
-    const float width = height * 0.8f;
+    const float width = height * 2.0f;
+    const float starWidth = height * 0.8f;  // tablets and phones
+    camera.SetClearsBackground(false);
     AddWorldSprite("background",
                    Sprite::Rectangle({width, height})
                        ->WithGradient(Color::FromBytes(66, 26, 96), Color::FromBytes(10, 16, 52)),
@@ -77,7 +85,7 @@ void BuildBackground() {
     const SpritePtr dot = Sprite::FromTexture(ProceduralTextures::SoftDot(), 64.0f / 0.09f);
     for (int i = 0; i < 46; ++i) {
         const bool big = i % 6 == 0;
-        const Vec2 position{random.Range(-width * 0.5f, width * 0.5f), random.Range(-height * 0.5f, height * 0.5f)};
+        const Vec2 position{random.Range(-starWidth * 0.5f, starWidth * 0.5f), random.Range(-height * 0.5f, height * 0.5f)};
         const float alpha = big ? random.Range(0.35f, 0.6f) : random.Range(0.2f, 0.55f);
         const Color tint = i % 3 == 0 ? Color(1.0f, 0.86f, 0.95f, alpha) : Color(0.86f, 0.92f, 1.0f, alpha);
         SpriteRenderer* star = AddWorldSprite("star", big ? sparkle : dot, tint, -180, position);
@@ -236,9 +244,11 @@ DiagnosticButton* AddItemButton(Transform& parent, Vec2 position, Icon icon, con
     return button;
 }
 
+// Phones fit the reference width; screens wider than 9:16 (tablets) fit its height instead, so
+// the overlay never grows into the flasks.
 UI::Canvas* BuildCanvas() {
-    UI::Canvas* canvas = UI::Canvas::Create("Canvas", 0.0f);
-    return canvas;
+    const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    return UI::Canvas::Create("Canvas", aspect > 0.5625f ? 1.0f : 0.0f);
 }
 
 void BuildTitle(Transform& canvas, const std::string& title) {
@@ -251,6 +261,9 @@ void BuildTitle(Transform& canvas, const std::string& title) {
 
 // --- The moving parts of the showcase ----------------------------------------------------------
 
+// Moves the showcase and makes it answer: taps on a flask lift or lower it with a glassy sound,
+// the item buttons play their effects, and the finger that holds the undo button pressed (so
+// that a headless frame shows the pressed state) lets go after a moment.
 class ShowcaseDirector final : public Component {
 public:
     Handle<ParticleBurst> burst;
@@ -260,17 +273,28 @@ public:
     float liftedBaseY = 0.0f;
     Handle<SpriteRenderer> stream;
     Handle<UI::UIParticleBurst> confetti;
+    Handle<AudioSource> effects;
+    Vec2 heldPress;
+
+    void Play(SynthSound sound) {
+        if (AudioSource* source = effects.get()) source->PlayOneShot(SoundSynth::Get(sound), 0.8f);
+    }
 
 protected:
     void Update() override {
         const float now = Time::time();
         if (ParticleBurst* b = burst.get(); b && now >= _nextBurst) {
             b->Play();
-            _nextBurst = now + 2.4f;
+            if (now > 1.0f) Play(SynthSound::FlaskCompleted);
+            _nextBurst = now + 4.8f;
         }
         if (UI::UIParticleBurst* c = confetti.get(); c && now >= _nextConfetti) {
             c->Play();
-            _nextConfetti = now + 3.6f;
+            _nextConfetti = now + 7.2f;
+        }
+        if (!_released && now >= 1.5f) {
+            Input::QueueEvent({PointerEvent::Kind::Up, kHeldPointer, heldPress});
+            _released = true;
         }
         if (SpriteRenderer* glow = completedGlow.get()) glow->SetAlpha(0.55f + 0.2f * std::sin(now * 3.2f));
         if (SpriteRenderer* glow = liftedGlow.get()) glow->SetAlpha(0.2f + 0.05f * std::sin(now * 2.0f));
@@ -282,18 +306,34 @@ protected:
             const Vec3 scale = s->transform().localScale();
             s->transform().SetLocalScale({1.0f + 0.08f * std::sin(now * 23.0f), scale.y, 1});
         }
+        for (const Touch& touch : Input::touches()) {
+            if (touch.phase != TouchPhase::Began || UI::EventSystem::IsPointerOverUI(touch.position)) continue;
+            const Camera* camera = Camera::main();
+            if (!camera) break;
+            Collider2D* hit = Physics2D::OverlapPoint(camera->ScreenToWorldPoint({touch.position.x, touch.position.y, 0}).xy());
+            if (!hit || &hit->transform() == lifted.get()) continue;
+            Transform& flask = hit->transform();
+            const bool up = _raised.insert(flask.GetInstanceID()).second;
+            if (!up) _raised.erase(flask.GetInstanceID());
+            Tween::LocalMoveY(flask, flask.localPosition().y + (up ? 0.3f : -0.3f), 0.2f).SetEase(Ease::OutSine);
+            Play(up ? SynthSound::FlaskSelected : SynthSound::FlaskDeselected);
+        }
     }
+
+public:
+    static constexpr std::int64_t kHeldPointer = 424242;
 
 private:
     float _nextBurst = 0.25f;
     float _nextConfetti = 0.15f;
+    bool _released = false;
+    std::set<int> _raised;
 };
 
 }  // namespace
 
 void DiagnosticScene::BuildShowcase(const DiagnosticPalette& palette) {
-    BuildCamera();
-    BuildBackground();
+    BuildBackground(*BuildCamera());
     auto c = [&](int i) { return PaletteColor(palette, i); };
 
     // Row one: still flasks; one lifted with its glow, one hiding its lower colours, one completed.
@@ -331,7 +371,8 @@ void DiagnosticScene::BuildShowcase(const DiagnosticPalette& palette) {
     UI::Canvas* canvas = BuildCanvas();
     Transform& root = canvas->transform();
     BuildTitle(root, "LEVEL 12");
-    AddItemButton(root, {-235, 235}, Icon::Restart, "", Color::FromBytes(96, 196, 255), Color::FromBytes(40, 104, 230));
+    DiagnosticButton* restart = AddItemButton(root, {-235, 235}, Icon::Restart, "", Color::FromBytes(96, 196, 255),
+                                              Color::FromBytes(40, 104, 230));
     DiagnosticButton* undo = AddItemButton(root, {0, 235}, Icon::Undo, "3", Color::FromBytes(255, 170, 90),
                                            Color::FromBytes(236, 92, 40));
     DiagnosticButton* extra = AddItemButton(root, {235, 235}, Icon::ExtraFlask, "AD", Color::FromBytes(140, 230, 120),
@@ -352,15 +393,17 @@ void DiagnosticScene::BuildShowcase(const DiagnosticPalette& palette) {
     show->liftedBaseY = rowOne + 0.3f;
     show->stream = stream;
     show->confetti = confetti;
+    show->effects = director->AddComponent<AudioSource>();
+    restart->onClick.AddForever([show] { show->Play(SynthSound::RestartLevel); });
+    undo->onClick.AddForever([show] { show->Play(SynthSound::Undo); });
 
-    // Hold a finger on the undo button so that it shows its pressed state.
-    const Vec2 undoOnScreen = undo->GetComponent<UI::RectTransform>()->ScreenPosition();
-    Input::QueueEvent({PointerEvent::Kind::Down, 424242, undoOnScreen});
+    // Hold a finger on the undo button for a moment, so that it shows its pressed state.
+    show->heldPress = undo->GetComponent<UI::RectTransform>()->ScreenPosition();
+    Input::QueueEvent({PointerEvent::Kind::Down, ShowcaseDirector::kHeldPointer, show->heldPress});
 }
 
 void DiagnosticScene::BuildGrid(const DiagnosticPalette& palette, int flasks) {
-    BuildCamera();
-    BuildBackground();
+    BuildBackground(*BuildCamera());
     const int perRow = 6;
     const int rows = std::max(1, (flasks + perRow - 1) / perRow);
     // The level layout's spacing: 0.4 between flask origins, rows 1.3 apart, scaled to fit.
@@ -392,6 +435,8 @@ void DiagnosticScene::BuildGrid(const DiagnosticPalette& palette, int flasks) {
     UI::Canvas* canvas = BuildCanvas();
     BuildTitle(canvas->transform(), "LEVEL 48");
 }
+
+void DiagnosticScene::BuildEmpty() { BuildCamera(); }
 
 void DiagnosticScene::Register(const DiagnosticPalette& palette, int gridFlasks) {
     SceneManager::Register("DiagnosticShowcase", [palette] { BuildShowcase(palette); });

@@ -27,6 +27,8 @@ public:
     static void BuildShowcase(const DiagnosticPalette& palette);
     // Builds `flasks` flasks in rows of up to six, each with four parts and a label.
     static void BuildGrid(const DiagnosticPalette& palette, int flasks);
+    // Only the camera: a frame that clears and presents.
+    static void BuildEmpty();
     // Registers both scenes with the scene manager under the names above.
     static void Register(const DiagnosticPalette& palette, int gridFlasks = 18);
 };

@@ -21,7 +21,8 @@ Vec2 CameraView::ScreenToWorld(Vec2 screen) const {
 }
 
 Vec2 CameraView::WorldToScreen(Vec2 world) const {
-    const Vec2 local = Rotate(world - position, -rotationDegrees) * pixelsPerUnit();
+    const Vec2 offset = world - position;
+    const Vec2 local = (rotationDegrees == 0.0f ? offset : Rotate(offset, -rotationDegrees)) * pixelsPerUnit();
     return {local.x + screenWidth * 0.5f, local.y + screenHeight * 0.5f};
 }
 

@@ -1,6 +1,6 @@
 // The orthographic camera: it looks down the view axis at its transform's position, shows
 // 2 x orthographicSize world units of height, and takes its aspect from the screen. It clears the
-// frame with its background colour before the world is drawn.
+// frame with its background colour before the world is drawn (unless told the scene covers it).
 //
 // Screen points are in pixels with the origin at the bottom left (touches use the same space);
 // "output pixels" are the backend's, origin at the top left.
@@ -42,6 +42,10 @@ public:
     void SetOrthographicSize(float size);
     Color backgroundColor() const { return _backgroundColor; }
     void SetBackgroundColor(Color color) { _backgroundColor = color; }
+    // Off when the scene always covers the whole view with an opaque background: the frame then
+    // skips the clear (a full-screen write saved), and whatever is not covered keeps old pixels.
+    bool clearsBackground() const { return _clear; }
+    void SetClearsBackground(bool clear) { _clear = clear; }
     float aspect() const;
 
     // Screen pixels (bottom-left origin) to world; z of the result is the camera's z plus the
@@ -54,6 +58,7 @@ public:
 private:
     float _orthographicSize = 5.0f;
     Color _backgroundColor = Color::FromBytes(16, 18, 40);
+    bool _clear = true;
 };
 
 }  // namespace Platform

@@ -13,6 +13,32 @@ constexpr std::size_t kFlushVertices = 48000;
 
 inline RenderVertex Vertex(Vec2 p, Rgba8 color) { return RenderVertex{p.x, p.y, color, 0.0f, 0.0f}; }
 
+// Triangulates a convex polygon from its top down, zig-zagging between its two sides, so that
+// every triangle spans only the rows between neighbouring points. (A fan from one corner gives
+// long slivers that each cross the whole shape, which costs a scanline rasteriser dearly.)
+// `y(i)` is point i's height and `index(i)` its vertex index.
+template <class Y, class Index>
+void ZigZag(int count, Y y, Index index, std::vector<int>& out) {
+    int top = 0;
+    for (int i = 1; i < count; ++i) {
+        if (y(i) < y(top)) top = i;
+    }
+    int forward = (top + 1) % count;
+    int backward = (top + count - 1) % count;
+    out.insert(out.end(), {index(top), index(forward), index(backward)});
+    for (int emitted = 1; emitted < count - 2; ++emitted) {
+        const int nextForward = (forward + 1) % count;
+        const int nextBackward = (backward + count - 1) % count;
+        if (y(nextForward) <= y(nextBackward)) {
+            out.insert(out.end(), {index(forward), index(nextForward), index(backward)});
+            forward = nextForward;
+        } else {
+            out.insert(out.end(), {index(backward), index(forward), index(nextBackward)});
+            backward = nextBackward;
+        }
+    }
+}
+
 inline Rgba8 Transparent(Rgba8 color) { return {color.r, color.g, color.b, 0}; }
 
 inline Rgba8 ScaleAlpha(Rgba8 color, float factor) {
@@ -60,11 +86,7 @@ void DrawList::Polygon(TextureId texture, BlendMode blend, const RenderVertex* v
     if (count < 3) return;
     const int base = Begin(texture, blend, count);
     _vertices.insert(_vertices.end(), vertices, vertices + count);
-    for (int i = 1; i + 1 < count; ++i) {
-        _indices.push_back(base);
-        _indices.push_back(base + i);
-        _indices.push_back(base + i + 1);
-    }
+    ZigZag(count, [&](int i) { return vertices[i].y; }, [&](int i) { return base + i; }, _indices);
 }
 
 void DrawList::FillConvex(const Vec2* points, const Rgba8* colors, int count, bool antialias, BlendMode blend) {
@@ -72,11 +94,7 @@ void DrawList::FillConvex(const Vec2* points, const Rgba8* colors, int count, bo
     if (!antialias) {
         const int base = Begin(0, blend, count);
         for (int i = 0; i < count; ++i) _vertices.push_back(Vertex(points[i], colors[i]));
-        for (int i = 1; i + 1 < count; ++i) {
-            _indices.push_back(base);
-            _indices.push_back(base + i);
-            _indices.push_back(base + i + 1);
-        }
+        ZigZag(count, [&](int i) { return points[i].y; }, [&](int i) { return base + i; }, _indices);
         return;
     }
     // Outward normals per edge, then mitred per point; the orientation decides which side is out.
@@ -105,11 +123,8 @@ void DrawList::FillConvex(const Vec2* points, const Rgba8* colors, int count, bo
         _vertices.push_back(Vertex(points[i] - miter * kFringe, colors[i]));
         _vertices.push_back(Vertex(points[i] + miter * kFringe, Transparent(colors[i])));
     }
-    for (int i = 1; i + 1 < count; ++i) {
-        _indices.push_back(base);
-        _indices.push_back(base + 2 * i);
-        _indices.push_back(base + 2 * (i + 1));
-    }
+    ZigZag(count, [&](int i) { return _vertices[static_cast<std::size_t>(base + 2 * i)].y; },
+           [&](int i) { return base + 2 * i; }, _indices);
     for (int i = 0; i < count; ++i) {
         const int inner0 = base + 2 * i, outer0 = inner0 + 1;
         const int inner1 = base + 2 * ((i + 1) % count), outer1 = inner1 + 1;

@@ -65,6 +65,7 @@ FlaskArt BuildFlaskArt(const char* name, Transform* parent, const FlaskArtStyle&
                                Sprite::Tube({w - style.wall, h - style.wall * 0.5f}, (w - style.wall) * 0.5f, {0.5f, 0.0f})
                                    ->WithGradient(Color(1, 1, 1, 1), Color(0.7f, 0.75f, 1.0f, 0.85f)),
                                style.body, -20, {0.0f, bottom + style.wall * 0.5f});
+    art.background->SetAntialiased(false);  // its edge lies under the glass
 
     GameObject* maskObject = GameObject::Create("mask", art.pivot);
     maskObject->transform().SetLocalPosition({0.0f, art.insideBottom, 0.0f});

@@ -16,7 +16,8 @@ void FrameRenderer::DrawFrame(RenderBackend& backend) {
     if (width <= 0 || height <= 0) return;
     Screen::SetSize(width, height);
     const Camera* camera = Camera::main();
-    backend.BeginFrame(camera ? ToRgba8(camera->backgroundColor()) : Rgba8{0, 0, 0, 255});
+    backend.BeginFrame(camera ? ToRgba8(camera->backgroundColor()) : Rgba8{0, 0, 0, 255},
+                       !camera || camera->clearsBackground());
     {
         DrawList list(backend);
         GlyphCache& glyphs = GlyphCache::For(backend);

@@ -55,8 +55,21 @@ void ClipAgainstConvex(const std::vector<ClipVertex>& subject, const std::vector
         const Vec2 edge = clip[(e + 1) % edges] - a;
         // Inside is to the left of each counter-clockwise edge.
         auto side = [&](const ClipVertex& v) { return Cross(edge, v.position - a); };
-        scratch.clear();
         const std::size_t n = out.size();
+        // Most edges leave a shape whole (or remove it whole): no copy then.
+        bool allInside = true;
+        bool allOutside = true;
+        for (const ClipVertex& v : out) {
+            const float s = side(v);
+            allInside = allInside && s >= 0.0f;
+            allOutside = allOutside && s < 0.0f;
+        }
+        if (allInside) continue;
+        if (allOutside) {
+            out.clear();
+            break;
+        }
+        scratch.clear();
         for (std::size_t i = 0; i < n; ++i) {
             const ClipVertex& current = out[i];
             const ClipVertex& next = out[(i + 1) % n];

@@ -5,8 +5,47 @@
 namespace Platform {
 
 namespace {
+
 constexpr int kPadding = 1;  // keeps bilinear sampling from bleeding into a neighbour
+
+// Grows the bitmap by `radius` on each side and softens it with two box blurs (close to a
+// gaussian of that radius).
+void Blur(GlyphBitmap& bitmap, int radius) {
+    const int w = bitmap.width + 2 * radius;
+    const int h = bitmap.height + 2 * radius;
+    std::vector<float> a(static_cast<std::size_t>(w * h), 0.0f), b(a.size(), 0.0f);
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            a[static_cast<std::size_t>((y + radius) * w + x + radius)] = bitmap.coverage[static_cast<std::size_t>(y * bitmap.width + x)];
+        }
+    }
+    const int r = std::max(1, radius / 2);
+    const float norm = 1.0f / static_cast<float>(2 * r + 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < h; ++y) {  // horizontal, a -> b
+            for (int x = 0; x < w; ++x) {
+                float sum = 0.0f;
+                for (int k = -r; k <= r; ++k) sum += a[static_cast<std::size_t>(y * w + std::clamp(x + k, 0, w - 1))];
+                b[static_cast<std::size_t>(y * w + x)] = sum * norm;
+            }
+        }
+        for (int y = 0; y < h; ++y) {  // vertical, b -> a
+            for (int x = 0; x < w; ++x) {
+                float sum = 0.0f;
+                for (int k = -r; k <= r; ++k) sum += b[static_cast<std::size_t>(std::clamp(y + k, 0, h - 1) * w + x)];
+                a[static_cast<std::size_t>(y * w + x)] = sum * norm;
+            }
+        }
+    }
+    bitmap.coverage.resize(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) bitmap.coverage[i] = static_cast<std::uint8_t>(std::min(255.0f, a[i] + 0.5f));
+    bitmap.width = w;
+    bitmap.height = h;
+    bitmap.left -= radius;
+    bitmap.top += radius;
 }
+
+}  // namespace
 
 GlyphCache::GlyphCache(RenderBackend& backend) : _backend(backend) {}
 
@@ -51,13 +90,14 @@ bool GlyphCache::Place(int width, int height, int& pageIndex, int& x, int& y) {
     return Place(width, height, pageIndex, x, y);
 }
 
-const CachedGlyph* GlyphCache::Get(FontFace& face, char32_t codepoint, int pixelSize) {
-    const Key key{&face, codepoint, pixelSize};
+const CachedGlyph* GlyphCache::Get(FontFace& face, char32_t codepoint, int pixelSize, int blur) {
+    const Key key{&face, codepoint, pixelSize, blur};
     if (auto found = _glyphs.find(key); found != _glyphs.end()) return &found->second;
 
     GlyphBitmap bitmap;
     ++_rasterizations;
     if (!face.Rasterize(codepoint, pixelSize, bitmap)) return nullptr;
+    if (blur > 0 && bitmap.width > 0 && bitmap.height > 0) Blur(bitmap, blur);
     CachedGlyph glyph;
     glyph.advance = bitmap.advance;
     glyph.width = bitmap.width;

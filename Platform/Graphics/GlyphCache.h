@@ -35,8 +35,9 @@ public:
     // textures die with the backend).
     static GlyphCache& For(RenderBackend& backend);
 
-    // Null when the face cannot draw the glyph at all.
-    const CachedGlyph* Get(FontFace& face, char32_t codepoint, int pixelSize);
+    // Null when the face cannot draw the glyph at all. A blur radius (pixels) gives the glyph
+    // softened, for shadows; its box grows by the radius on every side.
+    const CachedGlyph* Get(FontFace& face, char32_t codepoint, int pixelSize, int blur = 0);
     TextureId PageTexture(int page) const { return _pages.at(static_cast<std::size_t>(page)).texture; }
 
     int rasterizations() const { return _rasterizations; }
@@ -54,12 +55,13 @@ private:
         const FontFace* face;
         char32_t codepoint;
         int pixelSize;
+        int blur;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
             return std::hash<const void*>()(k.face) ^ (static_cast<std::size_t>(k.codepoint) * 0x9E3779B1u) ^
-                   (static_cast<std::size_t>(k.pixelSize) << 40);
+                   (static_cast<std::size_t>(k.pixelSize) << 40) ^ (static_cast<std::size_t>(k.blur) << 52);
         }
     };
 

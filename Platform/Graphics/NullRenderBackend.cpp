@@ -26,7 +26,7 @@ void NullRenderBackend::UpdateTexture([[maybe_unused]] TextureId texture, int, i
 
 void NullRenderBackend::DestroyTexture(TextureId texture) { _textures.erase(texture); }
 
-void NullRenderBackend::BeginFrame(Rgba8) {
+void NullRenderBackend::BeginFrame(Rgba8, bool) {
     _calls.clear();
     _stats = {};
 }

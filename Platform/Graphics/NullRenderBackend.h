@@ -28,7 +28,7 @@ public:
     void UpdateTexture(TextureId texture, int x, int y, int width, int height, const std::uint8_t* rgba) override;
     void DestroyTexture(TextureId texture) override;
 
-    void BeginFrame(Rgba8 clearColor) override;
+    void BeginFrame(Rgba8 clearColor, bool clear = true) override;
     void DrawTriangles(TextureId texture, BlendMode blend, const RenderVertex* vertices, int vertexCount,
                        const int* indices, int indexCount) override;
     void EndFrame() override;

@@ -1,5 +1,6 @@
 #include "Platform/Graphics/PresentationBackend.h"
 
+#include "Platform/Audio/AudioMixer.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Graphics/FrameRenderer.h"
 #include "Platform/Graphics/ImageCodec.h"
@@ -7,7 +8,9 @@
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/SoftwareRenderBackend.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Sdl/SdlRenderBackend.h"
 #include "Platform/Runtime/AtomicFile.h"
+#include "Platform/Runtime/Time.h"
 #include "Platform/UI/EventSystem.h"
 
 namespace Platform {
@@ -43,10 +46,13 @@ bool SaveFramePng(RenderBackend& renderer, const std::filesystem::path& path) {
     return true;
 }
 
-HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRenderer kind) {
+HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRenderer kind, int threads) {
     if (kind == HeadlessRenderer::Software) {
-        _renderer = std::make_unique<SoftwareRenderBackend>(width, height);
-    } else {
+        _renderer = std::make_unique<SoftwareRenderBackend>(width, height, threads);
+    } else if (kind == HeadlessRenderer::SdlSoftware) {
+        _renderer = SdlRenderBackend::Offscreen(width, height);
+    }
+    if (!_renderer) {
         _renderer = std::make_unique<NullRenderBackend>(width, height);
     }
     Screen::SetSize(width, height);
@@ -54,6 +60,11 @@ HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRender
 }
 
 HeadlessPresentation::~HeadlessPresentation() { Input::Reset(); }
+
+void HeadlessPresentation::PollEvents() {
+    AudioMixer::Shared().Advance(Time::unscaledDeltaTime());
+    PresentationBackend::PollEvents();
+}
 
 bool HeadlessPresentation::SavePng(const std::filesystem::path& path) {
     return SaveFramePng(*_renderer, path);

@@ -4,7 +4,7 @@
 //
 // HeadlessPresentation is the same without a device: a software surface (frames can be written
 // as PNG) or the null backend (tests), with touches injected through Input::QueueEvent or
-// Input::SimulateTap.
+// Input::SimulateTap, and the shared audio mixer moved on by game time, as no device plays it.
 #pragma once
 
 #include <filesystem>
@@ -27,18 +27,22 @@ protected:
     virtual void CollectEvents() {}
 };
 
-enum class HeadlessRenderer { Software, Null };
+// Software: this layer's rasteriser; SdlSoftware: SDL's own software renderer onto a surface (the
+// window's drawing path, SDL_RenderGeometry, without a window); Null: nothing drawn, calls kept.
+enum class HeadlessRenderer { Software, SdlSoftware, Null };
 
 // Writes the renderer's last frame as a PNG (atomically); false and an error line on failure.
 bool SaveFramePng(RenderBackend& renderer, const std::filesystem::path& path);
 
 class HeadlessPresentation final : public PresentationBackend {
 public:
+    // `threads` for the software renderer: 0 picks the core count.
     explicit HeadlessPresentation(int width = 1080, int height = 1920,
-                                  HeadlessRenderer kind = HeadlessRenderer::Software);
+                                  HeadlessRenderer kind = HeadlessRenderer::Software, int threads = 0);
     ~HeadlessPresentation() override;
 
     RenderBackend* renderer() override { return _renderer.get(); }
+    void PollEvents() override;
     // Writes the last drawn frame as a PNG; false (and an error line) without pixels or on failure.
     bool SavePng(const std::filesystem::path& path);
 

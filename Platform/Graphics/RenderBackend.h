@@ -54,7 +54,8 @@ public:
     virtual void UpdateTexture(TextureId texture, int x, int y, int width, int height, const std::uint8_t* rgba) = 0;
     virtual void DestroyTexture(TextureId texture) = 0;
 
-    virtual void BeginFrame(Rgba8 clearColor) = 0;
+    // Starts a frame; `clear` false keeps the last frame's pixels under what is drawn.
+    virtual void BeginFrame(Rgba8 clearColor, bool clear = true) = 0;
     virtual void DrawTriangles(TextureId texture, BlendMode blend, const RenderVertex* vertices, int vertexCount,
                                const int* indices, int indexCount) = 0;
     virtual void EndFrame() = 0;

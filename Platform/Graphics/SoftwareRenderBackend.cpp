@@ -285,7 +285,7 @@ private:
 
 SoftwareRenderBackend::SoftwareRenderBackend(int width, int height, int threads) {
     if (threads <= 0) {
-        threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+        threads = static_cast<int>(std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
         if (const char* forced = std::getenv("DECANT_RENDER_THREADS"); forced && std::atoi(forced) > 0) {
             threads = std::min(64, std::atoi(forced));
         }
@@ -345,12 +345,12 @@ void SoftwareRenderBackend::DestroyTexture(TextureId texture) {
     _textures.erase(texture);
 }
 
-void SoftwareRenderBackend::BeginFrame(Rgba8 clearColor) {
+void SoftwareRenderBackend::BeginFrame(Rgba8 clearColor, bool clear) {
     _stats = {};
     _commands.clear();
     for (auto& bin : _bins) bin.clear();
     _usedTextures.clear();
-    _clearPending = true;
+    _clearPending = clear;
     _clearColor = Pack(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
 }
 
@@ -476,9 +476,18 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         const int count = xEnd - xStart;
         const float rx = static_cast<float>(xStart) + 0.5f - a.x;
         const float ry = yc - a.y;
+        if (!texture && flat) {
+            FlatSpan(out, count, a.color.r, a.color.g, a.color.b, a.color.a, blend);
+            continue;
+        }
         if (!texture && rowConstant) {
             FlatSpan(out, count, ToChannel(gr.At(rx, ry)), ToChannel(gg.At(rx, ry)), ToChannel(gb.At(rx, ry)),
                      ToChannel(ga.At(rx, ry)), blend);
+            continue;
+        }
+        if (!texture && count == 1) {  // the common case of an anti-aliasing fringe
+            *out = Blend(*out, ToChannel(gr.At(rx, ry)), ToChannel(gg.At(rx, ry)), ToChannel(gb.At(rx, ry)),
+                         ToChannel(ga.At(rx, ry)), blend);
             continue;
         }
         SpanAttributes s{};
@@ -498,9 +507,13 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         s.v = ToFixed(gv.At(rx, ry));
         s.du = ToFixed(gu.dx);
         s.dv = ToFixed(gv.dx);
-        // Magnified more than twice, neighbouring pixels share texels and filtering buys nothing
-        // visible on the soft textures drawn that large (glows, dots).
-        const bool filter = texture->smooth && std::abs(gu.dx) + std::abs(gv.dx) > 0.5f;
+        // Filtering pays only where texels and pixels disagree: not at one texel per pixel, axis
+        // aligned (text drawn at its own size), and not when magnified more than twice, where
+        // neighbouring pixels share texels anyway (glows and dots drawn large).
+        const float step = std::abs(gu.dx) + std::abs(gv.dx);
+        const bool oneToOne = std::abs(std::abs(gu.dx) - 1.0f) < 0.03f && std::abs(gv.dx) < 0.03f &&
+                              std::abs(std::abs(gv.dy) - 1.0f) < 0.03f && std::abs(gu.dy) < 0.03f;
+        const bool filter = texture->smooth && step > 0.5f && !oneToOne;
         if (filter) {
             if (rowConstant) {
                 TexturedSpan<true, true>(out, count, s, *texture, blend);

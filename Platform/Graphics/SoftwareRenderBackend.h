@@ -26,7 +26,7 @@ namespace Platform {
 
 class SoftwareRenderBackend final : public RenderBackend {
 public:
-    // `threads` 0 picks the machine's core count (at most 8); DECANT_RENDER_THREADS overrides it.
+    // `threads` 0 picks the machine's core count (at most 16); DECANT_RENDER_THREADS overrides it.
     SoftwareRenderBackend(int width, int height, int threads = 0);
     ~SoftwareRenderBackend() override;
 
@@ -39,7 +39,7 @@ public:
     void UpdateTexture(TextureId texture, int x, int y, int width, int height, const std::uint8_t* rgba) override;
     void DestroyTexture(TextureId texture) override;
 
-    void BeginFrame(Rgba8 clearColor) override;
+    void BeginFrame(Rgba8 clearColor, bool clear = true) override;
     void DrawTriangles(TextureId texture, BlendMode blend, const RenderVertex* vertices, int vertexCount,
                        const int* indices, int indexCount) override;
     void EndFrame() override;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <map>
 
 #include "Platform/Graphics/Geometry.h"
+#include "Platform/Graphics/ImageSprite.h"
 
 namespace Platform {
 
@@ -218,6 +220,22 @@ SpritePtr Sprite::FromTexture(TexturePtr texture, float pixelsPerUnit, Vec2 pivo
     sprite->_texture = std::move(texture);
     sprite->Finish();
     return sprite;
+}
+
+SpritePtr Sprite::FromImageSprite(const ImageSprite& record, bool smooth) {
+    if (!record.texture || !record.texture->Valid()) return nullptr;
+    static std::map<const Image*, std::pair<std::weak_ptr<const Image>, std::weak_ptr<const Texture>>> textures;
+    std::erase_if(textures, [](const auto& entry) { return entry.second.first.expired(); });
+    auto& slot = textures[record.texture.get()];
+    TexturePtr texture = slot.second.lock();
+    if (!texture || slot.first.lock() != record.texture) {
+        texture = Texture::FromImage("image", *record.texture, smooth);
+        slot = {record.texture, texture};
+    }
+    if (!texture) return nullptr;
+    const float height = static_cast<float>(record.texture->height);
+    const Rect region{record.rectX, height - record.rectY - record.rectHeight, record.rectWidth, record.rectHeight};
+    return FromTexture(std::move(texture), record.pixelsPerUnit, {record.pivotX, record.pivotY}, region);
 }
 
 SpritePtr Sprite::WithGradient(Color from, Color to, GradientDirection direction) const {

@@ -17,6 +17,8 @@
 
 namespace Platform {
 
+struct ImageSprite;
+
 enum class SpriteShape { Rectangle, RoundedRectangle, Circle, Capsule, ConvexPolygon, Tube, TubeOutline, Arc, Textured };
 enum class GradientDirection { None, Vertical, Horizontal };
 
@@ -44,6 +46,10 @@ public:
     // A texture, `pixelsPerUnit` texels to one local unit; `region` in texels (whole texture when empty).
     static SpritePtr FromTexture(TexturePtr texture, float pixelsPerUnit = 100.0f, Vec2 pivot = kCenter,
                                  Rect region = {});
+
+    // A decoded image's sprite record (its rectangle's origin at the image's bottom left). The
+    // texture made from an image is shared by every sprite of that image while one lives.
+    static SpritePtr FromImageSprite(const ImageSprite& record, bool smooth = true);
 
     // A copy with a gradient: `from` at the bottom (or left), `to` at the top (or right).
     SpritePtr WithGradient(Color from, Color to, GradientDirection direction = GradientDirection::Vertical) const;

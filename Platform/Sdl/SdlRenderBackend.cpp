@@ -106,8 +106,9 @@ void SdlRenderBackend::DestroyTexture(TextureId texture) {
     _textures.erase(found);
 }
 
-void SdlRenderBackend::BeginFrame(Rgba8 clearColor) {
+void SdlRenderBackend::BeginFrame(Rgba8 clearColor, bool clear) {
     _stats = {};
+    if (!clear) return;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(_renderer);

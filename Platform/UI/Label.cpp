@@ -1,5 +1,6 @@
 #include "Platform/UI/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/Graphics/GlyphCache.h"
@@ -48,9 +49,9 @@ void Label::DrawUI(UIDrawContext& context) {
     if (_vertical == TextVerticalAlignment::Bottom) top = r.yMin() + blockHeight;
 
     GlyphCache& glyphs = context.glyphs();
-    auto pass = [&](Color c, Vec2 offset) {
+    auto pass = [&](Color c, Vec2 offset, int blur) {
         for (const PlacedGlyph& placed : _layout.glyphs) {
-            const CachedGlyph* glyph = glyphs.Get(*placed.face, placed.codepoint, pixels);
+            const CachedGlyph* glyph = glyphs.Get(*placed.face, placed.codepoint, pixels, blur);
             if (!glyph || !glyph->hasBitmap) continue;
             const float x0 = left + (placed.x + static_cast<float>(glyph->left)) * unitsPerPixel + offset.x;
             const float y1 = top + (static_cast<float>(glyph->top) - placed.y) * unitsPerPixel + offset.y;
@@ -64,15 +65,11 @@ void Label::DrawUI(UIDrawContext& context) {
     };
     if (_shadowColor.a > 0.0f) {
         const Color shadow = _shadowColor.WithAlpha(_shadowColor.a * color.a);
-        if (_shadowSoftness > 0.0f) {
-            const float s = _shadowSoftness * 0.5f;
-            const Vec2 spread[] = {{-s, -s}, {s, -s}, {s, s}, {-s, s}, {0, 0}};
-            for (Vec2 d : spread) pass(shadow.WithAlpha(shadow.a * 0.3f), _shadowOffset + d);
-        } else {
-            pass(shadow, _shadowOffset);
-        }
+        // Soft shadows come from blurred glyphs: one pass, however soft.
+        const int blur = std::clamp(static_cast<int>(std::lround(_shadowSoftness / unitsPerPixel)), 0, 24);
+        pass(shadow, _shadowOffset, blur);
     }
-    pass(color, {0, 0});
+    pass(color, {0, 0}, 0);
 }
 
 }  // namespace Platform::UI

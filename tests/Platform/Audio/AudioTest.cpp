@@ -55,6 +55,18 @@ TEST(AudioMixer, OverlappingOneShotsSumAndTheSumStaysInRange) {
     EXPECT_EQ(out[0], 1.0f);  // 2.0 clamps
 }
 
+TEST(AudioMixer, TheOldestOneShotGivesWayWhenTooManyPlay) {
+    AudioMixer mixer(kRate);
+    const VoiceId hum = mixer.Play(Constant(0.1f, 100), {1.0f, 1.0f, true});
+    const VoiceId first = mixer.Play(Constant(0.1f, 100));
+    for (int i = 0; i < AudioMixer::kMaxVoices + 5; ++i) mixer.Play(Constant(0.1f, 100));
+    EXPECT_EQ(mixer.VoiceCount(), AudioMixer::kMaxVoices);
+    EXPECT_TRUE(mixer.IsPlaying(hum));  // a looping voice is kept
+    EXPECT_FALSE(mixer.IsPlaying(first));
+    mixer.Advance(0.2);  // no device: time still ends the one-shots
+    EXPECT_EQ(mixer.VoiceCount(), 1);
+}
+
 TEST(AudioMixer, PitchScalesTheLengthByItsInverse) {
     const struct {
         float pitch;

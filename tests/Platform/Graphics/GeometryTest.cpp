@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/Graphics/Geometry.h"
+#include "Platform/Graphics/ImageSprite.h"
 #include "Platform/Graphics/Sprite.h"
 
 using namespace Platform;
@@ -86,4 +87,24 @@ TEST(Sprite, OutlinesHaveTwoSidesAThicknessApart) {
     // Left of the counter-clockwise centre line is the inside.
     EXPECT_NEAR(arc->strokeLeft().front().Length(), 0.9f, 1e-3f);
     EXPECT_NEAR(arc->strokeRight().front().Length(), 1.1f, 1e-3f);
+}
+
+TEST(Sprite, AnImageSpriteShowsItsRectangleCountedFromTheBottom) {
+    auto image = std::make_shared<Image>();
+    image->width = 4;
+    image->height = 2;
+    image->rgba.assign(4 * 2 * 4, 255);
+    ImageSprite record = ImageSprite::WholeImage(image);
+    record.rectX = 2;
+    record.rectWidth = 2;
+    record.rectHeight = 1;  // the bottom row's right half
+    record.pixelsPerUnit = 2;
+    const SpritePtr sprite = Sprite::FromImageSprite(record);
+    ASSERT_TRUE(sprite);
+    EXPECT_NEAR(sprite->size().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(sprite->size().y, 0.5f, 1e-6f);
+    EXPECT_NEAR(sprite->fillUv()[0].x, 0.5f, 1e-6f);  // bottom-left corner of the quad
+    EXPECT_NEAR(sprite->fillUv()[0].y, 1.0f, 1e-6f);
+    EXPECT_NEAR(sprite->fillUv()[2].y, 0.5f, 1e-6f);
+    EXPECT_EQ(Sprite::FromImageSprite(record)->texture(), sprite->texture());
 }

@@ -1,0 +1,121 @@
+// Frame cost of the presentation layer on the software renderer at 1080 x 1920: an empty frame
+// (clear and present) against the diagnostic grid of 18 flasks (four liquid parts each, masks,
+// labels, background, title), update and draw together, as a frame of the game costs. Each
+// benchmark's argument is the renderer's thread count; the grid reports its ratio to an empty
+// frame measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "Platform/Diagnostics/DiagnosticScene.h"
+#include "Platform/Graphics/NullRenderBackend.h"
+#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Graphics/Screen.h"
+#include "Platform/Runtime/HeadlessApp.h"
+#include "Scripts/Data/LocalDatabase.h"
+
+using namespace Platform;
+
+namespace {
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+
+DiagnosticPalette GamePalette() {
+    DiagnosticPalette palette;
+    for (int c = 1; c <= kFillColorCount; ++c) palette.liquids.push_back(LocalDatabase::GetFillColorValue(static_cast<E_FillColor>(c)));
+    palette.hidden = LocalDatabase::incognito.ToColor();
+    return palette;
+}
+
+HeadlessPresentation* UseSoftwareRenderer(HeadlessApp& app, int threads) {
+    auto presentation = std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::Software, threads);
+    HeadlessPresentation* raw = presentation.get();
+    app.SetBackend(std::move(presentation));
+    return raw;
+}
+
+// Milliseconds per empty frame: a camera and nothing else.
+double EmptyFrameMilliseconds(int threads) {
+    HeadlessApp app;
+    UseSoftwareRenderer(app, threads);
+    DiagnosticScene::BuildEmpty();
+    app.AdvanceFrames(20);
+    constexpr int frames = 300;
+    const auto start = std::chrono::steady_clock::now();
+    app.AdvanceFrames(frames);
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / frames;
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    HeadlessApp app;
+    UseSoftwareRenderer(app, static_cast<int>(state.range(0)));
+    DiagnosticScene::BuildEmpty();
+    for (auto _ : state) app.AdvanceFrames(1);
+    Screen::Reset();
+}
+BENCHMARK(BM_EmptyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_EighteenFlasks(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const double empty = EmptyFrameMilliseconds(threads);
+    HeadlessApp app;
+    HeadlessPresentation* presentation = UseSoftwareRenderer(app, threads);
+    DiagnosticScene::BuildGrid(GamePalette(), 18);
+    app.AdvanceFrames(20);  // glyphs rasterised, textures uploaded
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        app.AdvanceFrames(1);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double frame = total / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame;
+    state.counters["empty_ms"] = empty;
+    state.counters["x_empty"] = frame / empty;
+    state.counters["triangles"] = presentation->renderer()->LastFrameStats().triangles;
+    state.counters["draw_calls"] = presentation->renderer()->LastFrameStats().drawCalls;
+    Screen::Reset();
+}
+BENCHMARK(BM_EighteenFlasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The same grid on the null backend: what the frame costs before any pixel is drawn (updates,
+// sorting, masks, tessellation).
+void BM_EighteenFlasksWithoutPixels(benchmark::State& state) {
+    HeadlessApp app;
+    auto presentation = std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::Null);
+    static_cast<NullRenderBackend*>(presentation->renderer())->SetRecording(false);
+    app.SetBackend(std::move(presentation));
+    DiagnosticScene::BuildGrid(GamePalette(), 18);
+    app.AdvanceFrames(20);
+    for (auto _ : state) app.AdvanceFrames(1);
+    Screen::Reset();
+}
+BENCHMARK(BM_EighteenFlasksWithoutPixels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// For comparison: SDL's own software renderer (the window's drawing path) on the same frames.
+void BM_SdlSoftware(benchmark::State& state) {
+    HeadlessApp app;
+    app.SetBackend(std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::SdlSoftware));
+    if (state.range(0) == 0) {
+        DiagnosticScene::BuildEmpty();
+    } else {
+        DiagnosticScene::BuildGrid(GamePalette(), static_cast<int>(state.range(0)));
+    }
+    app.AdvanceFrames(5);
+    for (auto _ : state) app.AdvanceFrames(1);
+    Screen::Reset();
+}
+BENCHMARK(BM_SdlSoftware)->Arg(0)->Arg(18)->Unit(benchmark::kMillisecond);
+
+}  // namespace

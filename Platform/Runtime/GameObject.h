@@ -87,6 +87,7 @@ private:
     std::string _tag = "Untagged";
     bool _activeSelf = true;
     bool _destroyRequested = false;
+    bool _destroyDelivered = false;  // OnDisable/OnDestroy have run; only the memory remains
     bool _persistent = false;
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;

@@ -102,25 +102,53 @@ void World::DestroyComponentNow(Component* component) {
     Tweens::KillTarget(component);
 }
 
+namespace {
+bool IsWithin(const Transform& member, const Transform& root) {
+    for (const Transform* t = &member; t; t = t->parent()) {
+        if (t == &root) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void World::CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const {
+    out.push_back(object);
+    for (Transform* child : object->transform().children()) CollectSubtree(&child->gameObject(), out);
+}
+
 void World::DestroyNow(GameObject* object) {
-    // Children first, as they depend on their parent.
-    while (object->transform().childCount() > 0) {
-        GameObject& child = object->transform().GetChild(object->transform().childCount() - 1)->gameObject();
-        DestroyNow(&child);
+    // Every callback of the whole hierarchy runs before any of it is freed, so an OnDisable or
+    // OnDestroy may still reach its children (or move objects in or out of the hierarchy).
+    std::vector<GameObject*> doomed;
+    for (bool delivered = true; delivered;) {
+        delivered = false;
+        std::vector<GameObject*> subtree;
+        CollectSubtree(object, subtree);
+        for (GameObject* member : subtree) {
+            if (member->_destroyDelivered || !IsWithin(member->transform(), object->transform())) continue;
+            member->_destroyDelivered = true;
+            member->_destroyRequested = true;
+            delivered = true;
+            doomed.push_back(member);
+            const Handle<GameObject> alive(member);
+            for (auto it = member->_components.rbegin(); alive && it != member->_components.rend(); ++it) {
+                if (it->get() != member->_transform) DestroyComponentNow(it->get());
+            }
+            DestroyComponentNow(member->_transform);
+            Tweens::KillTarget(member);
+        }
     }
-    for (auto it = object->_components.rbegin(); it != object->_components.rend(); ++it) {
-        if (it->get() != object->_transform) DestroyComponentNow(it->get());
+    // Detach every doomed object first: a child that a callback moved out of the hierarchy lives on
+    // as a root only if it was not itself doomed.
+    for (GameObject* member : doomed) {
+        Transform& transform = member->transform();
+        for (Transform* child : std::vector<Transform*>(transform.children())) {
+            if (!child->gameObject()._destroyDelivered) child->DetachFromParent();
+        }
+        transform.DetachFromParent();
+        transform._children.clear();
     }
-    DestroyComponentNow(object->_transform);
-    Tweens::KillTarget(object);
-    object->transform().DetachFromParent();
-    const auto found = std::find_if(_objects.begin(), _objects.end(),
-                                    [object](const std::unique_ptr<GameObject>& owned) { return owned.get() == object; });
-    if (found != _objects.end()) {
-        std::unique_ptr<GameObject> dying = std::move(*found);
-        _objects.erase(found);
-        dying.reset();
-    }
+    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& owned) { return owned->_destroyDelivered; });
 }
 
 void World::ProcessDestroyed() {

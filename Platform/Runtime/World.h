@@ -44,6 +44,7 @@ public:
 
 private:
     void DestroyNow(GameObject* object);
+    void CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const;
     void DestroyComponentNow(Component* component);
 
     std::vector<std::unique_ptr<GameObject>> _objects;

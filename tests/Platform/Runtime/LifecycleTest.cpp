@@ -82,6 +82,37 @@ TEST_F(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
     EXPECT_EQ(calls, (std::vector<std::string>{"d.OnDisable", "d.OnDestroy"}));
 }
 
+TEST_F(LifecycleTest, DestroyCallbacksStillReachTheChildrenAndMayMoveThem) {
+    struct Keeper : Component {
+        Transform* child = nullptr;
+        Transform* refuge = nullptr;
+        bool childAliveInOnDisable = false;
+        void OnDisable() override {
+            childAliveInOnDisable = Handle<Transform>(child).get() != nullptr;
+            child->SetParent(refuge, false);  // rescues the child before the parent goes
+        }
+    };
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    GameObject* refuge = GameObject::Create("refuge");
+    auto* keeper = parent->AddComponent<Keeper>();
+    keeper->child = &child->transform();
+    keeper->refuge = &refuge->transform();
+    bool sawChild = false;
+    struct Probe : Component {
+        bool* saw = nullptr;
+        void OnDisable() override { *saw = true; }
+    };
+    child->AddComponent<Probe>()->saw = &sawChild;
+    Destroy(parent);
+    app.AdvanceFrames(1);
+    EXPECT_EQ(World::Get().Find("parent"), nullptr);
+    // The child was moved out before it was reached, so it lives on under its refuge.
+    ASSERT_NE(World::Get().Find("child"), nullptr);
+    EXPECT_EQ(World::Get().Find("child")->transform().parent(), &refuge->transform());
+    EXPECT_FALSE(sawChild);
+}
+
 TEST_F(LifecycleTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {
     struct Thrower : Component {
         void Update() override { throw std::runtime_error("update failed"); }

@@ -16,8 +16,8 @@ using namespace Platform;
 
 namespace {
 struct AudioManagerFixture : ::testing::Test {
+    AudioMixer mixer;  // outlives the app, whose teardown stops the sources playing into it
     HeadlessApp app{60};
-    AudioMixer mixer;
     AudioManager* audio = nullptr;
 
     void SetUp() override {

@@ -28,9 +28,9 @@ namespace {
 // mixer of the test's own, where nothing plays them on: each effect stays one voice.
 struct GameManagerFixture : ::testing::Test {
     TestSupport::ScopedDataDirectory dir;
+    AudioMixer mixer;  // outlives the app, whose teardown stops the sources playing into it
     HeadlessApp app{60};
     std::vector<double> sceneLoads;
-    AudioMixer mixer;
     DataManager* data = nullptr;
     GameManager* game = nullptr;
 

@@ -9,6 +9,7 @@
 // virtual clock with no window: N frames (default 600, ten seconds of game time; with --autoplay,
 // until the levels are played), then optionally writes the last frame as a PNG. --autoplay
 // solves each level and taps its moves, for N levels (default 1 headless, endless in a window).
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -50,12 +51,21 @@ bool ParseSize(std::string_view p_text, int& p_width, int& p_height) {
     return p_width >= 16 && p_height >= 16 && p_width <= 8192 && p_height <= 8192;
 }
 
+constexpr std::string_view kUsage =
+    "usage: decant [--data-dir DIR] [--autoplay [--levels N]]\n"
+    "              [--headless [--frames N] [--screenshot FILE] [--size WxH]]\n"
+    "       decant --demo [--screenshot FILE --frames N] [--size WxH] [--grid 18]\n"
+    "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n";
+
 Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--headless") {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage.data(), stdout);
+            std::exit(0);
+        } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
@@ -71,6 +81,7 @@ Options ParseOptions(int argc, char** argv) {
             options.ok = ParseSize(argv[++i], options.width, options.height) && options.ok;
         } else {
             Platform::Log::Error(std::string("Unknown or incomplete argument: ") + std::string(arg));
+            std::fputs(kUsage.data(), stderr);
             options.ok = false;
         }
     }

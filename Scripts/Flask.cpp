@@ -24,6 +24,7 @@ using namespace Platform;
 namespace {
 
 constexpr float kLiftHeight = 0.15f;
+constexpr float kLiftGlowAlpha = 0.28f;
 constexpr float kTiltCentreShift = 0.15f;
 constexpr float kHoverHeight = 0.2f;
 constexpr float kInitialWorldHeight = 4.5f;
@@ -69,6 +70,10 @@ void Flask::OnDisable() {
     for (auto& mark : questionMarks)
         if (TextLabel* m = mark.get()) Tweens::KillTarget(m);
     if (SpriteRenderer* glow = flaskCompletedGlow.get()) Tweens::KillTarget(glow);
+    if (SpriteRenderer* glow = liftGlow.get()) {
+        Tweens::KillTarget(glow);
+        glow->SetAlpha(0);
+    }
     if (SpriteRenderer* bg = flaskBgRenderer.get()) Tweens::KillTarget(bg);
     beingPoured = false;
 }
@@ -169,6 +174,16 @@ void Flask::LerpToRefencePos() {
 void Flask::ToggleSelected(bool p_select) {
     PutBackgroundUnderPivot();
     Tween::LocalMoveY(transform(), referencePosition.y + (p_select ? kLiftHeight : 0.0f), 0.2f).SetEase(Ease::OutSine);
+    FadeLiftGlow(p_select);
+}
+
+void Flask::FadeLiftGlow(bool p_lit) {
+    SpriteRenderer* glow = liftGlow.get();
+    if (!glow) return;
+    Tweens::KillTarget(glow);
+    Tween::To(*glow, [glow] { return glow->color().a; }, [glow](float a) { glow->SetAlpha(a); },
+              p_lit ? kLiftGlowAlpha : 0.0f, 0.2f)
+        .SetEase(Ease::OutSine);
 }
 
 void Flask::ShowFlask(bool p_show, float p_delay) {
@@ -212,6 +227,7 @@ bool Flask::CanPourWater(const Flask& p_receiverFlask) const {
 void Flask::PourWater(Flask& p_receiverFlask) {
     isPouringWater = true;
     SetColliderEnabled(false);
+    FadeLiftGlow(false);  // the halo marks a choice; once pouring, the stream is what matters
 
     PourPlan plan;
     plan.receiver = &p_receiverFlask;

@@ -48,6 +48,8 @@ public:
     Platform::Handle<Platform::ParticleBurst> flaskCompletedParticles;
     Platform::Handle<Platform::GameObject> flaskCompletedGlowHolder;
     Platform::Handle<Platform::SpriteRenderer> flaskCompletedGlow;
+    // The faint halo of a lifted flask; transparent while the flask rests.
+    Platform::Handle<Platform::SpriteRenderer> liftGlow;
     Platform::Handle<Platform::SortingGroup> sortingGroup;
     Platform::Handle<Platform::Transform> pivotParentTransform;
     // Bottom first, one per slot.
@@ -87,6 +89,8 @@ public:
     void SetReferencePosition(Platform::Vec2 p_flaskPosition);
     void LerpToRefencePos();
     void ToggleSelected(bool p_select);
+    // Fades the lifted flask's halo in or out.
+    void FadeLiftGlow(bool p_lit);
     void ShowFlask(bool p_show, float p_delay);
     void SetToInitialPosition();
     void FadeFlaskBackground();

@@ -171,6 +171,14 @@ void BuildEffects(Flask& flask, Transform& pivot) {
     flask.flaskCompletedGlow = glow;
     glowHolder->SetActive(false);
 
+    // The lift halo rides with the flask but stays upright-ish under the pivot like the glass.
+    GameObject* liftObject = Child("LiftGlow", pivot, {0, -0.47f, 0});
+    liftObject->transform().SetLocalScale({0.62f, 1.35f, 1});
+    SpriteRenderer* lift = AddSprite(*liftObject, Sprite::FromTexture(ProceduralTextures::SoftGlow(), 128.0f),
+                                     Color(0.78f, 0.86f, 1.0f, 0), kGlowOrder - 1);
+    lift->SetAdditive(true);
+    flask.liftGlow = lift;
+
     GameObject* burstObject = Child("Burst", pivot, {0, -0.05f, 0});
     auto* burst = burstObject->AddComponent<ParticleBurst>();
     ParticleSettings& s = burst->settings();

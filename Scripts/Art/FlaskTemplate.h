@@ -7,6 +7,7 @@
 //     Pivot                     visual pivot: everything that tilts and drops in
 //       Background              dark translucent body, pivot at its lower edge, at (0, -0.9854)
 //       Glow / GlowSprite       completion glow (hidden)
+//       LiftGlow                faint halo while the flask is lifted (transparent at rest)
 //       Mask                    the inside of the tube
 //       LiquidBody (FillBehaviour)  Part0..Part3, Surface, VFXMask
 //       Bubbles                 a few rising bubbles inside the liquid

@@ -92,9 +92,11 @@ TEST_F(FlaskTest, LiftAndShowTimings) {
     flask->ToggleSelected(true);
     app.AdvanceSeconds(0.25);
     EXPECT_NEAR(flask->transform().localPosition().y, 0.65f, 1e-4f);
+    EXPECT_GT(flask->liftGlow->color().a, 0.2f);  // a lifted flask casts a faint halo
     flask->ToggleSelected(false);
     app.AdvanceSeconds(0.25);
     EXPECT_NEAR(flask->transform().localPosition().y, 0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(flask->liftGlow->color().a, 0);
 
     flask->SetToInitialPosition();
     EXPECT_NEAR(flask->pivotParentTransform->position().y, 4.5f, 1e-4f);

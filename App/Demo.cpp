@@ -5,15 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "DiagnosticScene.h"
 #include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Log.h"
-#include "Platform/Diagnostics/DiagnosticScene.h"
 #include "Platform/Graphics/PresentationBackend.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
-#include "Scripts/Data/LocalDatabase.h"
 
 namespace Demo {
 
@@ -53,15 +52,6 @@ bool Parse(int argc, char** argv, Options& options) {
     return !(options.screenshot.empty() && std::string_view(argv[argc - 1]) == "--screenshot");
 }
 
-Platform::DiagnosticPalette GamePalette() {
-    Platform::DiagnosticPalette palette;
-    for (int c = 1; c <= kFillColorCount; ++c) {
-        palette.liquids.push_back(LocalDatabase::GetFillColorValue(static_cast<E_FillColor>(c)));
-    }
-    palette.hidden = LocalDatabase::incognito.ToColor();
-    return palette;
-}
-
 }  // namespace
 
 bool Requested(int argc, char** argv) {
@@ -77,7 +67,7 @@ int Run(int argc, char** argv) {
         Platform::Log::Error("[Demo] Usage: decant --demo [--grid N] [--screenshot FILE [--frames N] [--size WxH]]");
         return 2;
     }
-    Platform::DiagnosticScene::Register(GamePalette(), options.grid > 0 ? options.grid : 18);
+    DiagnosticScene::Register(options.grid > 0 ? options.grid : 18);
     const std::string scene = options.grid > 0 ? "DiagnosticGrid" : "DiagnosticShowcase";
 
     if (!options.screenshot.empty()) {

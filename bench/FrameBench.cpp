@@ -1,19 +1,18 @@
 // Frame cost of the presentation layer on the software renderer at 1080 x 1920: an empty frame
-// (clear and present) against the diagnostic grid of 18 flasks (four liquid parts each, masks,
-// labels, background, title), update and draw together, as a frame of the game costs. Each
-// benchmark's argument is the renderer's thread count; the grid reports its ratio to an empty
-// frame measured in the same run.
+// (clear and present) against the diagnostic grid of 18 of the game's flasks (four liquid parts
+// each, kept level by their fill behaviour, masks, bubbles, labels, background, title), update and
+// draw together, as a frame of the game costs. Each benchmark's argument is the renderer's thread
+// count; the grid reports its ratio to an empty frame measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
-#include "Platform/Diagnostics/DiagnosticScene.h"
+#include "App/DiagnosticScene.h"
 #include "Platform/Graphics/NullRenderBackend.h"
 #include "Platform/Graphics/PresentationBackend.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Runtime/HeadlessApp.h"
-#include "Scripts/Data/LocalDatabase.h"
 
 using namespace Platform;
 
@@ -22,12 +21,7 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 
-DiagnosticPalette GamePalette() {
-    DiagnosticPalette palette;
-    for (int c = 1; c <= kFillColorCount; ++c) palette.liquids.push_back(LocalDatabase::GetFillColorValue(static_cast<E_FillColor>(c)));
-    palette.hidden = LocalDatabase::incognito.ToColor();
-    return palette;
-}
+using Demo::DiagnosticScene;
 
 HeadlessPresentation* UseSoftwareRenderer(HeadlessApp& app, int threads) {
     auto presentation = std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::Software, threads);
@@ -63,7 +57,7 @@ void BM_EighteenFlasks(benchmark::State& state) {
     const double empty = EmptyFrameMilliseconds(threads);
     HeadlessApp app;
     HeadlessPresentation* presentation = UseSoftwareRenderer(app, threads);
-    DiagnosticScene::BuildGrid(GamePalette(), 18);
+    DiagnosticScene::BuildGrid(18);
     app.AdvanceFrames(20);  // glyphs rasterised, textures uploaded
     double total = 0;
     for (auto _ : state) {
@@ -92,7 +86,7 @@ void BM_EighteenFlasksWithoutPixels(benchmark::State& state) {
     auto presentation = std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::Null);
     static_cast<NullRenderBackend*>(presentation->renderer())->SetRecording(false);
     app.SetBackend(std::move(presentation));
-    DiagnosticScene::BuildGrid(GamePalette(), 18);
+    DiagnosticScene::BuildGrid(18);
     app.AdvanceFrames(20);
     for (auto _ : state) app.AdvanceFrames(1);
     Screen::Reset();
@@ -110,7 +104,7 @@ void BM_SdlSoftware(benchmark::State& state) {
     if (state.range(0) == 0) {
         DiagnosticScene::BuildEmpty();
     } else {
-        DiagnosticScene::BuildGrid(GamePalette(), static_cast<int>(state.range(0)));
+        DiagnosticScene::BuildGrid(static_cast<int>(state.range(0)));
     }
     app.AdvanceFrames(5);
     for (auto _ : state) app.AdvanceFrames(1);

@@ -1,19 +1,20 @@
-#include "Platform/Diagnostics/DiagnosticScene.h"
+#include "DiagnosticScene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Random.h"
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
-#include "Platform/Graphics/FlaskArt.h"
-#include "Platform/Graphics/LiquidStack.h"
 #include "Platform/Graphics/ParticleBurst.h"
 #include "Platform/Graphics/ProceduralTextures.h"
+#include "Platform/Graphics/Renderer2D.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/SpriteRenderer.h"
@@ -31,19 +32,22 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/UIParticleBurst.h"
+#include "Scripts/Art/FlaskGeometry.h"
+#include "Scripts/Art/FlaskTemplate.h"
+#include "Scripts/Data/LocalDatabase.h"
+#include "Scripts/Flask.h"
+#include "Scripts/FlaskData.h"
 
-namespace Platform {
+using namespace Platform;
+
+namespace Demo {
 
 namespace {
 
 constexpr float kOrthographicSize = 5.0f;
-constexpr float kFlaskScale = 2.0f;
+constexpr float kFlaskScale = DiagnosticScene::kFlaskScale;
 
 Color Lighten(Color c, float t) { return {Lerp(c.r, 1.0f, t), Lerp(c.g, 1.0f, t), Lerp(c.b, 1.0f, t), c.a}; }
-
-const Color& PaletteColor(const DiagnosticPalette& palette, int index) {
-    return palette.liquids[static_cast<std::size_t>(index) % palette.liquids.size()];
-}
 
 // --- World -------------------------------------------------------------------------------------
 
@@ -101,39 +105,58 @@ void BuildBackground(Camera& camera) {
     }
 }
 
+constexpr int kPartsCount = 4;
+
+// The colour table's colours in order, wrapping: C(0) is pink.
+E_FillColor C(int index) { return static_cast<E_FillColor>(index % kFillColorCount + 1); }
+
+// The flasks hang under one pool scaled as the level controller scales its pool, so a flask's
+// local units are the glass's own (one unit from mouth to bottom).
+Transform& BuildPool(float scale) {
+    GameObject* pool = GameObject::Create("FlasksPool");
+    pool->transform().SetLocalScale({scale, scale, scale});
+    return pool->transform();
+}
+
 struct FlaskSetup {
-    Vec2 position;                 // the mouth, world units
-    float tilt = 0.0f;             // degrees, counter-clockwise
-    std::vector<Color> parts;      // bottom first
-    std::vector<bool> hidden;      // parts shown as hidden ("?")
-    int sortingOrder = 100;
+    Vec2 position;                  // the mouth, world units
+    float tilt = 0.0f;              // degrees, counter-clockwise
+    std::vector<E_FillColor> parts; // bottom first, up to four
+    bool hideBelowTop = false;      // the parts below the top run show as hidden ("?")
     int index = 0;
 };
 
-// A flask with its liquid kept level whatever the tilt: the liquid container stays upright and
-// loses height with the tilt as the tube's cross-section widens.
-FlaskArt BuildFlask(const FlaskSetup& setup, const DiagnosticPalette& palette) {
-    FlaskArtStyle style;
-    style.liquidOrder = setup.index + 1;
-    FlaskArt art = BuildFlaskArt(Format("flask{0}", setup.index).c_str(), nullptr, style);
-    art.root->transform().SetLocalPosition({setup.position.x, setup.position.y, 0});
-    art.root->transform().SetLocalScale({kFlaskScale, kFlaskScale, 1});
-    art.root->transform().SetLocalRotationZ(setup.tilt);
-    art.sortingGroup->SetSortingOrder(setup.sortingOrder);
-    Transform& liquid = art.liquid->transform();
-    liquid.SetRotationZ(0.0f);
-    const float level = std::max(0.3f, std::cos(setup.tilt * kDegToRad));
-    liquid.SetLocalScale({1.0f, level, 1.0f});
-    const float slot = 1.0f / static_cast<float>(art.parts.size());
-    for (std::size_t i = 0; i < art.parts.size(); ++i) {
-        const bool filled = i < setup.parts.size();
-        const bool hidden = filled && i < setup.hidden.size() && setup.hidden[i];
-        art.SetPart(static_cast<int>(i), hidden ? palette.hidden : (filled ? setup.parts[i] : Color(1, 1, 1, 0)),
-                    filled ? slot : 0.0f);
-        art.questionMarks[i]->SetColor(hidden ? Color::White() : Color(1, 1, 1, 0));
+// A flask of the game tilted as a pour tilts it (about its mouth, the flask object itself): its
+// FillBehaviour keeps the liquid level and caps it at what the tube holds at that tilt.
+Flask* BuildFlask(Transform& pool, const FlaskSetup& setup) {
+    Flask* flask = BuildFlaskObject(pool);
+    std::vector<E_FillColor> fill = setup.parts;
+    fill.resize(kPartsCount, E_FillColor::none);
+    const Vec2 slot = setup.position * (1.0f / kFlaskScale);
+    flask->transform().SetLocalPosition(Vec3(slot));
+    flask->transform().SetLocalRotationZ(setup.tilt);
+    flask->SetReferencePosition(slot);
+    flask->SetFlask(std::make_shared<FlaskData>(fill), setup.index, true, setup.hideBelowTop);
+    return flask;
+}
+
+// Draws a flask above every resting one, with the orders the level controller gives a pouring
+// flask.
+void DrawInFront(Flask& flask) {
+    if (SortingGroup* group = flask.sortingGroup.get()) group->SetSortingOrder(195);
+    if (SpriteMask* mask = flask.flaskMask.get()) {
+        mask->SetFrontSortingOrder(16);
+        mask->SetBackSortingOrder(15);
     }
-    art.liquid->Layout();
-    return art;
+    for (auto& part : flask.fillParts)
+        if (SpriteRenderer* p = part.get()) p->SetSortingOrder(16);
+}
+
+// World height of a resting flask's drawn surface.
+float SurfaceY(const Flask& flask) {
+    const float fullHeight = FlaskGeometry::kInnerDepth -
+                             FlaskGeometry::HeadroomForPourAngle(LocalDatabase::GetRotationAngleWithIndex(kPartsCount, kPartsCount));
+    return flask.transform().TransformPoint({0, -FlaskGeometry::kInnerDepth + flask.fillAmount * fullHeight, 0}).y;
 }
 
 // --- UI ----------------------------------------------------------------------------------------
@@ -261,20 +284,19 @@ void BuildTitle(Transform& canvas, const std::string& title) {
 
 // --- The moving parts of the showcase ----------------------------------------------------------
 
-// Moves the showcase and makes it answer: taps on a flask lift or lower it with a glassy sound,
-// the item buttons play their effects, and the finger that holds the undo button pressed (so
-// that a headless frame shows the pressed state) lets go after a moment.
+// Moves the showcase and makes it answer: taps on a flask lift or lower it as the game does, with
+// a glassy sound, the item buttons play their effects, and the finger that holds the undo button
+// pressed (so that a headless frame shows the pressed state) lets go after a moment.
 class ShowcaseDirector final : public Component {
 public:
     Handle<ParticleBurst> burst;
     Handle<SpriteRenderer> completedGlow;
-    Handle<SpriteRenderer> liftedGlow;
-    Handle<Transform> lifted;
-    float liftedBaseY = 0.0f;
     Handle<SpriteRenderer> stream;
     Handle<UI::UIParticleBurst> confetti;
     Handle<AudioSource> effects;
     Vec2 heldPress;
+    // Flasks shown lifted, by instance id.
+    std::set<int> raised;
 
     void Play(SynthSound sound) {
         if (AudioSource* source = effects.get()) source->PlayOneShot(SoundSynth::Get(sound), 0.8f);
@@ -296,12 +318,7 @@ protected:
             Input::QueueEvent({PointerEvent::Kind::Up, kHeldPointer, heldPress});
             _released = true;
         }
-        if (SpriteRenderer* glow = completedGlow.get()) glow->SetAlpha(0.55f + 0.2f * std::sin(now * 3.2f));
-        if (SpriteRenderer* glow = liftedGlow.get()) glow->SetAlpha(0.2f + 0.05f * std::sin(now * 2.0f));
-        if (Transform* t = lifted.get()) {
-            const Vec3 p = t->localPosition();
-            t->SetLocalPosition({p.x, liftedBaseY + 0.02f * std::sin(now * 2.4f), p.z});
-        }
+        if (SpriteRenderer* glow = completedGlow.get()) glow->SetAlpha(0.5f + 0.15f * std::sin(now * 3.2f));
         if (SpriteRenderer* s = stream.get()) {
             const Vec3 scale = s->transform().localScale();
             s->transform().SetLocalScale({1.0f + 0.08f * std::sin(now * 23.0f), scale.y, 1});
@@ -311,11 +328,11 @@ protected:
             const Camera* camera = Camera::main();
             if (!camera) break;
             Collider2D* hit = Physics2D::OverlapPoint(camera->ScreenToWorldPoint({touch.position.x, touch.position.y, 0}).xy());
-            if (!hit || &hit->transform() == lifted.get()) continue;
-            Transform& flask = hit->transform();
-            const bool up = _raised.insert(flask.GetInstanceID()).second;
-            if (!up) _raised.erase(flask.GetInstanceID());
-            Tween::LocalMoveY(flask, flask.localPosition().y + (up ? 0.3f : -0.3f), 0.2f).SetEase(Ease::OutSine);
+            Flask* flask = hit ? hit->GetComponent<Flask>() : nullptr;
+            if (!flask || flask->isPouringWater) continue;
+            const bool up = raised.insert(flask->GetInstanceID()).second;
+            if (!up) raised.erase(flask->GetInstanceID());
+            flask->ToggleSelected(up);
             Play(up ? SynthSound::FlaskSelected : SynthSound::FlaskDeselected);
         }
     }
@@ -327,46 +344,42 @@ private:
     float _nextBurst = 0.25f;
     float _nextConfetti = 0.15f;
     bool _released = false;
-    std::set<int> _raised;
 };
 
 }  // namespace
 
-void DiagnosticScene::BuildShowcase(const DiagnosticPalette& palette) {
+void DiagnosticScene::BuildShowcase() {
     BuildBackground(*BuildCamera());
-    auto c = [&](int i) { return PaletteColor(palette, i); };
+    Transform& pool = BuildPool(kFlaskScale);
 
-    // Row one: still flasks; one lifted with its glow, one hiding its lower colours, one completed.
-    const float rowOne = 2.55f;
+    // Row one: still flasks; one lifted with its halo, one hiding its lower colours, one completed.
+    const float rowOne = kRowOneY;
     const float dx = 0.9f;
-    BuildFlask({{-2 * dx, rowOne}, 0, {c(0), c(0), c(1), c(2)}, {}, 100, 0}, palette);
-    FlaskArt lifted = BuildFlask({{-dx, rowOne + 0.3f}, 0, {c(3), c(4), c(4)}, {}, 100, 1}, palette);
-    lifted.glow->SetEnabled(true);
-    lifted.glow->SetColor(Color(0.8f, 0.9f, 1.0f, 0.2f));
-    BuildFlask({{0, rowOne}, 0, {palette.hidden, palette.hidden, c(5), c(5)}, {true, true}, 100, 2}, palette);
-    FlaskArt completed = BuildFlask({{dx, rowOne}, 0, {c(6), c(6), c(6), c(6)}, {}, 100, 3}, palette);
-    completed.glow->SetEnabled(true);
-    completed.glow->SetColor(Lighten(c(6), 0.45f).WithAlpha(0.6f));
-    completed.glow->SetAdditive(true);
-    completed.burst->SetStartColor(Lighten(c(6), 0.35f));
-    BuildFlask({{2 * dx, rowOne}, 0, {}, {}, 100, 4}, palette);
+    BuildFlask(pool, {{kFirstFlaskX, rowOne}, 0, {C(0), C(0), C(1), C(2)}, false, 0});
+    Flask* lifted = BuildFlask(pool, {{-dx, rowOne}, 0, {C(3), C(4), C(4)}, false, 1});
+    lifted->ToggleSelected(true);
+    BuildFlask(pool, {{0, rowOne}, 0, {C(7), C(2), C(5), C(5)}, true, 2});
+    Flask* completed = BuildFlask(pool, {{dx, rowOne}, 0, {C(6), C(6), C(6), C(6)}, false, 3});
+    const Color completedColor = LocalDatabase::GetFillColorValue(C(6));
+    completed->flaskCompletedGlowHolder->SetActive(true);
+    completed->flaskCompletedGlow->SetColor(Lighten(completedColor, 0.45f).WithAlpha(0.5f));
+    completed->flaskCompletedParticles->SetStartColor(Lighten(completedColor, 0.35f));
+    BuildFlask(pool, {{kEmptyFlaskX, rowOne}, 0, {}, false, 4});
 
     // Row two: liquid level at several tilts, and a pour drawn in front of its receiver.
     const float rowTwo = -0.45f;
-    BuildFlask({{-2 * dx, rowTwo}, 24.0f, {c(7), c(8), c(8)}, {}, 100, 5}, palette);
-    FlaskArt receiver = BuildFlask({{0.35f, rowTwo}, 0, {c(9), c(0)}, {}, 100, 6}, palette);
-    FlaskArt pourer = BuildFlask({{0.2f, rowTwo + 0.62f}, -78.0f, {c(0), c(0)}, {}, 195, 7}, palette);
-    pourer.mask->SetFrontSortingOrder(16);
-    pourer.mask->SetBackSortingOrder(15);
-    for (SpriteRenderer* part : pourer.parts) part->SetSortingOrder(16);
-    BuildFlask({{2 * dx, rowTwo}, -14.0f, {c(10), c(11)}, {}, 100, 8}, palette);
+    BuildFlask(pool, {{-2 * dx, rowTwo}, 24.0f, {C(7), C(8), C(8)}, false, 5});
+    Flask* receiver = BuildFlask(pool, {{0.35f, rowTwo}, 0, {C(9), C(0)}, false, 6});
+    Flask* pourer = BuildFlask(pool, {{0.2f, rowTwo + 0.62f}, -78.0f, {C(0), C(0)}, false, 7});
+    DrawInFront(*pourer);
+    BuildFlask(pool, {{2 * dx, rowTwo}, -14.0f, {C(10), C(11)}, false, 8});
 
-    // The stream from the pourer's lip into the receiver's liquid.
-    const Vec2 lip = pourer.root->transform().TransformPoint({0.15f, -0.01f, 0}).xy();
-    const float surface = receiver.liquid->transform().position().y + receiver.insideHeight * kFlaskScale * 0.5f;
-    const float length = lip.y - surface;
-    SpriteRenderer* stream = AddWorldSprite("stream", Sprite::Capsule({0.07f, length}, {0.5f, 1.0f}), c(0), 150,
-                                            {lip.x, lip.y + 0.02f});
+    // The stream from the pourer's lip down to the receiver's surface.
+    const Vec2 lip = pourer->transform().TransformPoint({FlaskGeometry::kOuterHalfWidth, -0.01f, 0}).xy();
+    const float length = lip.y - SurfaceY(*receiver);
+    SpriteRenderer* stream =
+        AddWorldSprite("stream", Sprite::Capsule({0.08f, length}, {0.5f, 1.0f}), LocalDatabase::GetFillColorValue(C(0)),
+                       150, {lip.x, lip.y + 0.02f});
 
     UI::Canvas* canvas = BuildCanvas();
     Transform& root = canvas->transform();
@@ -381,16 +394,14 @@ void DiagnosticScene::BuildShowcase(const DiagnosticPalette& palette) {
 
     UI::RectTransform* confettiRect = AddRect("confetti", root, {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -300}, {10, 10});
     auto* confetti = confettiRect->gameObject().AddComponent<UI::UIParticleBurst>();
-    confetti->settings().palette = palette.liquids;
+    for (int c = 0; c < kFillColorCount; ++c) confetti->settings().palette.push_back(LocalDatabase::GetFillColorValue(C(c)));
     confetti->settings().emitWidth = 500.0f;
 
     GameObject* director = GameObject::Create("director");
     auto* show = director->AddComponent<ShowcaseDirector>();
-    show->burst = completed.burst;
-    show->completedGlow = completed.glow;
-    show->liftedGlow = lifted.glow;
-    show->lifted = &lifted.root->transform();
-    show->liftedBaseY = rowOne + 0.3f;
+    show->burst = completed->flaskCompletedParticles;
+    show->completedGlow = completed->flaskCompletedGlow;
+    show->raised.insert(lifted->GetInstanceID());
     show->stream = stream;
     show->confetti = confetti;
     show->effects = director->AddComponent<AudioSource>();
@@ -402,29 +413,24 @@ void DiagnosticScene::BuildShowcase(const DiagnosticPalette& palette) {
     Input::QueueEvent({PointerEvent::Kind::Down, ShowcaseDirector::kHeldPointer, show->heldPress});
 }
 
-void DiagnosticScene::BuildGrid(const DiagnosticPalette& palette, int flasks) {
+void DiagnosticScene::BuildGrid(int flasks) {
     BuildBackground(*BuildCamera());
     const int perRow = 6;
     const int rows = std::max(1, (flasks + perRow - 1) / perRow);
     // The level layout's spacing: 0.4 between flask origins, rows 1.3 apart, scaled to fit.
     const float scale = std::min(5.2f / (0.4f * perRow), 7.0f / (1.3f * static_cast<float>(rows)));
+    Transform& pool = BuildPool(scale);
     Random random(777);
     for (int i = 0; i < flasks; ++i) {
         const int row = i / perRow;
         const int inRow = std::min(perRow, flasks - row * perRow);
         const int k = i % perRow;
-        const float x = (static_cast<float>(k) * 0.4f - static_cast<float>(inRow - 1) * 0.2f) * scale;
-        const float y = (0.65f * static_cast<float>(rows - 1) - 1.3f * static_cast<float>(row) + 0.5f) * scale - 0.2f;
-        FlaskArtStyle style;
-        style.liquidOrder = i + 1;
-        FlaskArt art = BuildFlaskArt(Format("flask{0}", i).c_str(), nullptr, style);
-        art.root->transform().SetLocalPosition({x, y, 0});
-        art.root->transform().SetLocalScale({scale, scale, 1});
-        for (int p = 0; p < 4; ++p) {
-            art.SetPart(p, PaletteColor(palette, random.Range(0, static_cast<int>(palette.liquids.size()))), 0.25f);
-        }
-        art.liquid->Layout();
-        GameObject* labelObject = GameObject::Create("number", &art.root->transform());
+        const float x = static_cast<float>(k) * 0.4f - static_cast<float>(inRow - 1) * 0.2f;
+        const float y = 0.65f * static_cast<float>(rows - 1) - 1.3f * static_cast<float>(row) + 0.5f - 0.2f / scale;
+        std::vector<E_FillColor> parts;
+        for (int p = 0; p < kPartsCount; ++p) parts.push_back(C(random.Range(0, kFillColorCount)));
+        Flask* flask = BuildFlask(pool, {{x * scale, y * scale}, 0, parts, false, i});
+        GameObject* labelObject = GameObject::Create("number", &flask->transform());
         labelObject->transform().SetLocalPosition({0, -1.1f, 0});
         auto* label = labelObject->AddComponent<TextLabel>();
         label->SetText(std::to_string(i + 1));
@@ -438,9 +444,9 @@ void DiagnosticScene::BuildGrid(const DiagnosticPalette& palette, int flasks) {
 
 void DiagnosticScene::BuildEmpty() { BuildCamera(); }
 
-void DiagnosticScene::Register(const DiagnosticPalette& palette, int gridFlasks) {
-    SceneManager::Register("DiagnosticShowcase", [palette] { BuildShowcase(palette); });
-    SceneManager::Register("DiagnosticGrid", [palette, gridFlasks] { BuildGrid(palette, gridFlasks); });
+void DiagnosticScene::Register(int gridFlasks) {
+    SceneManager::Register("DiagnosticShowcase", [] { BuildShowcase(); });
+    SceneManager::Register("DiagnosticGrid", [gridFlasks] { BuildGrid(gridFlasks); });
 }
 
-}  // namespace Platform
+}  // namespace Demo

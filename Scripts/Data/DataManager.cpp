@@ -59,7 +59,12 @@ Routine DataManager::LoadPlayerDataAsync() {
 
     const std::string text = SaveLoadManager::LoadFile(PLAYER_CREDENTIALS_FILE_NAME, DATA_DIRECTORY);
     std::optional<PlayerCredentials> loaded;
-    if (!text.empty()) loaded = PlayerCredentials::FromJsonString(text);
+    if (!text.empty()) {
+        loaded = PlayerCredentials::FromJsonString(text);
+        // The next registration would overwrite the file: keep what may be the player's only
+        // copy of their identity for recovery by hand.
+        if (!loaded) SaveLoadManager::SetAsideUnreadableFile(PLAYER_CREDENTIALS_FILE_NAME, DATA_DIRECTORY);
+    }
     if (!loaded) {
         _playerCredentials = PlayerCredentials();
         Log::Info("<color=red>[LOAD_DATA][LoadPlayerDataAsync] NO ACCESS TOKEN, EMPTY CREDENTIALS</color>");

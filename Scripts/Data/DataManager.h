@@ -41,7 +41,8 @@ public:
 
     // Level templates, then progress, then the current level's state, each after the previous.
     Platform::Routine C_LoadLocalData();
-    // The credentials (and, once it exists, the ad revenue registry).
+    // The credentials (and, once it exists, the ad revenue registry). A credentials file that is
+    // not such a record counts as none and is kept aside as "player_credentials.drux.corrupt".
     Platform::Routine LoadPlayerDataAsync();
 
     void SavePlayerCredentials(const std::string& p_userId, const std::string& p_accessToken);

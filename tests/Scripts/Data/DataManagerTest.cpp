@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
 
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/DeviceInfo.h"
@@ -60,13 +63,22 @@ TEST_F(DataManagerFixture, SavedCredentialsAreOwnerOnlyExactAndNeverLogTheToken)
 }
 
 TEST_F(DataManagerFixture, UnreadableOrTokenlessFilesAreNotRegistrations) {
-    struct Case { std::string text; std::string userId; };
-    for (const Case& c : {Case{"not json", ""}, Case{R"({"user_id":5})", ""}, Case{R"({"user_id":"u1","access_token":""})", "u1"}}) {
+    struct Case { std::string text; std::string userId; bool setAside; };
+    for (const Case& c : {Case{"not json", "", true}, Case{R"({"user_id":5})", "", true},
+                          Case{R"({"user_id":"u1","access_token":""})", "u1", false}}) {
         LogCapture log;
+        fs::remove(dir.Path() / "Data" / "player_credentials.drux.corrupt");
         WriteCredentialsFile(c.text);
         ASSERT_TRUE(TestSupport::RunToEnd(app, manager->LoadPlayerDataAsync()));
         EXPECT_FALSE(manager->IsPlayerRegistered()) << c.text;
         EXPECT_EQ(manager->UserId(), c.userId) << c.text;
+        // An unreadable file survives the registration that follows; a readable one is left in place.
+        manager->SavePlayerCredentials("new", "token");
+        EXPECT_EQ(fs::exists(dir.Path() / "Data" / "player_credentials.drux.corrupt"), c.setAside) << c.text;
+        if (c.setAside) {
+            std::ifstream kept(dir.Path() / "Data" / "player_credentials.drux.corrupt", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);
+        }
     }
 }
 
@@ -98,8 +110,8 @@ TEST_F(DataManagerFixture, SaveLocalInformationWritesTheFourMembersInOrder) {
     manager->SaveLocalInformation();
     DeviceInfo::ClearOverrides();
     const std::string text = SaveLoadManager::LoadFile("player_info.drux", "Data");
-    EXPECT_EQ(text.rfind(R"({"ip":"127.0.0.1","date":")", 0), 0u) << text;
-    EXPECT_NE(text.find(R"(","device_id":"dev-1"})"), std::string::npos) << text;
+    const std::regex stored(R"(\{"ip":"127\.0\.0\.1","date":"\d{4}-\d{2}-\d{2}","time":"\d{2}:\d{2}:\d{2}","device_id":"dev-1"\})");
+    EXPECT_TRUE(std::regex_match(text, stored)) << text;
 }
 
 TEST(IPManager, TheLastAddressOfTheFamilyInPlatformOrderWins) {

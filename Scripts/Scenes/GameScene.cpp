@@ -80,12 +80,7 @@ void BuildBackground(LevelController& p_controller) {
         star->transform().SetLocalPosition({at.x, at.y, 0});
         const float size = big ? random.Range(0.7f, 1.1f) : random.Range(0.5f, 1.3f);
         star->transform().SetLocalScale({size, size, 1});
-        auto* bump = star->gameObject().AddComponent<BackgroundSparkBump>();
-        Handle<SpriteRenderer> handle(star);
-        bump->getAlpha = [handle] { return handle.get() ? handle->color().a : 0.0f; };
-        bump->setAlpha = [handle](float a) {
-            if (SpriteRenderer* s = handle.get()) s->SetAlpha(Clamp01(a));
-        };
+        star->gameObject().AddComponent<BackgroundSparkBump>();
     }
 }
 
@@ -94,13 +89,7 @@ void BuildUnderlay() {
     SpriteRenderer* underlay = AddSprite("Result3dDarkUnderlay", nullptr, Sprite::Rectangle({1, 1}),
                                          Color(0.02f, 0.02f, 0.08f, 0.0f), kUnderlayOrder);
     underlay->gameObject().AddComponent<Adapt3dElementToScreenSize>();
-    if (CameraManager* manager = CameraManager::Instance) {
-        Handle<SpriteRenderer> handle(underlay);
-        manager->getUnderlayAlpha = [handle] { return handle.get() ? handle->color().a : 0.0f; };
-        manager->setUnderlayAlpha = [handle](float a) {
-            if (SpriteRenderer* s = handle.get()) s->SetAlpha(a);
-        };
-    }
+    if (CameraManager* manager = CameraManager::Instance) manager->result3dDarkUnderlay = underlay;
 }
 
 struct Margins {

@@ -1,5 +1,5 @@
-// Stretches a scene element (the background) over the camera's view: a unit-sized sprite scaled
-// by ScaleFor covers exactly what an orthographic camera of that half-height shows.
+// Stretches a scene element (the background) over the camera's view: when its object starts, a
+// unit-sized sprite is scaled to cover exactly what the main orthographic camera shows.
 #pragma once
 
 #include "Platform/Core/Math.h"
@@ -15,4 +15,7 @@ public:
     void Adapt(Platform::Vec2 p_screenSize, float p_orthographicSize) {
         transform().SetLocalScale(ScaleFor(p_screenSize, p_orthographicSize));
     }
+
+protected:
+    void Start() override;
 };

@@ -1,16 +1,37 @@
 #include "Scripts/NotchSafeArea.h"
 
-void NotchSafeArea::CheckDeviceSafeArea(const ScreenRect& p_safeArea, Platform::Vec2 p_screenSize,
-                                        Platform::RuntimePlatform p_platform) {
+#include "Platform/Graphics/Screen.h"
+#include "Platform/UI/RectTransform.h"
+
+using namespace Platform;
+
+void NotchSafeArea::Awake() {
+    _safeAreaContainerRect = GetComponent<UI::RectTransform>();
+    CheckDeviceSafeArea();
+}
+
+ScreenRect NotchSafeArea::GetDeviceSafeArea() {
+    const Rect area = Screen::safeArea();
+    return {area.x, area.y, area.width, area.height};
+}
+
+void NotchSafeArea::CheckDeviceSafeArea() {
+    CheckDeviceSafeArea(GetDeviceSafeArea(), {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
+                        Application::Platform());
+}
+
+void NotchSafeArea::CheckDeviceSafeArea(const ScreenRect& p_safeArea, Vec2 p_screenSize, RuntimePlatform p_platform) {
     if (!(p_safeArea == _lastSafeArea)) ApplySafeArea(p_safeArea, p_screenSize, p_platform);
 }
 
-void NotchSafeArea::ApplySafeArea(const ScreenRect& r, Platform::Vec2 screen, Platform::RuntimePlatform platform) {
+void NotchSafeArea::ApplySafeArea(const ScreenRect& r, Vec2 screen, RuntimePlatform platform) {
     _pixelsAtBottom = r.y;
     _pixelsAtTop = screen.y - (r.height + r.y);
     if (r.height >= screen.y || screen.x <= 0 || screen.y <= 0) return;
-    if (platform == Platform::RuntimePlatform::IPhone) topMenuOffset = {0, 20};
+    if (platform == RuntimePlatform::IPhone) topMenuOffset = {0, 20};
     _lastSafeArea = r;
-    anchorMin = {r.x / screen.x, r.y / screen.y};
-    anchorMax = {(r.x + r.width + topMenuOffset.x) / screen.x, (r.y + r.height + topMenuOffset.y) / screen.y};
+    if (UI::RectTransform* container = _safeAreaContainerRect.get()) {
+        container->SetAnchors({r.x / screen.x, r.y / screen.y},
+                              {(r.x + r.width + topMenuOffset.x) / screen.x, (r.y + r.height + topMenuOffset.y) / screen.y});
+    }
 }

@@ -6,10 +6,8 @@
 #include "Platform/Core/Random.h"
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Graphics/ProceduralTextures.h"
-#include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/Sprite.h"
 #include "Platform/Graphics/SpriteRenderer.h"
-#include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Runtime/Transform.h"
@@ -61,8 +59,7 @@ void BuildBackground(LevelController& p_controller) {
     SpriteRenderer* sky = AddSprite("LevelBackground", nullptr,
                                     Sprite::Rectangle({1, 1})->WithGradient(GameScene::kSkyBottom, GameScene::kSkyTop),
                                     Color::White(), kSkyOrder);
-    sky->gameObject().AddComponent<Adapt3dElementToScreenSize>()->Adapt(
-        {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, GameScene::kOrthographicSize);
+    sky->gameObject().AddComponent<Adapt3dElementToScreenSize>();
     p_controller.levelBackgroundImageTransform = &sky->transform();
 
     GameObject* stars = GameObject::Create("Stars");
@@ -83,12 +80,7 @@ void BuildBackground(LevelController& p_controller) {
         star->transform().SetLocalPosition({at.x, at.y, 0});
         const float size = big ? random.Range(0.7f, 1.1f) : random.Range(0.5f, 1.3f);
         star->transform().SetLocalScale({size, size, 1});
-        auto* bump = star->gameObject().AddComponent<BackgroundSparkBump>();
-        Handle<SpriteRenderer> handle(star);
-        bump->getAlpha = [handle] { return handle.get() ? handle->color().a : 0.0f; };
-        bump->setAlpha = [handle](float a) {
-            if (SpriteRenderer* s = handle.get()) s->SetAlpha(Clamp01(a));
-        };
+        star->gameObject().AddComponent<BackgroundSparkBump>();
     }
 }
 
@@ -96,46 +88,39 @@ void BuildBackground(LevelController& p_controller) {
 void BuildUnderlay() {
     SpriteRenderer* underlay = AddSprite("Result3dDarkUnderlay", nullptr, Sprite::Rectangle({1, 1}),
                                          Color(0.02f, 0.02f, 0.08f, 0.0f), kUnderlayOrder);
-    underlay->gameObject().AddComponent<Adapt3dElementToScreenSize>()->Adapt(
-        {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, GameScene::kOrthographicSize);
-    if (CameraManager* manager = CameraManager::Instance) {
-        Handle<SpriteRenderer> handle(underlay);
-        manager->getUnderlayAlpha = [handle] { return handle.get() ? handle->color().a : 0.0f; };
-        manager->setUnderlayAlpha = [handle](float a) {
-            if (SpriteRenderer* s = handle.get()) s->SetAlpha(a);
-        };
-    }
+    underlay->gameObject().AddComponent<Adapt3dElementToScreenSize>();
+    if (CameraManager* manager = CameraManager::Instance) manager->result3dDarkUnderlay = underlay;
 }
 
-// The margin markers on a canvas scaled as the overlay's is, inside the screen's safe area.
-void BuildMargins(LevelController& p_controller, bool p_showSkipButton) {
-    const Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    GameObject* probe = GameObject::Create("CanvasScalerProbe");
-    auto* modifier = probe->AddComponent<TabletCanvasScallerModifier>();
+struct Margins {
+    UI::RectTransform* top = nullptr;
+    UI::RectTransform* bottom = nullptr;
+};
+
+// The margin markers on a canvas scaled as the overlay's is, inside the screen's safe area. Built
+// before the level controller, so that the canvas has its phone or tablet scaling when the
+// controller starts and reads the markers.
+Margins BuildMargins(bool p_showSkipButton) {
+    UI::Canvas* canvas = UI::Canvas::Create("LevelMarginsCanvas");
+    auto* modifier = canvas->gameObject().AddComponent<TabletCanvasScallerModifier>();
     modifier->matchForMobile = 0;
     modifier->matchForTablet = 1;
-    const float match = modifier->MatchFor(screen);
-    Destroy(probe);
 
-    UI::Canvas* canvas = UI::Canvas::Create("LevelMarginsCanvas", match);
     GameObject* safeObject = GameObject::Create("SafeArea", &canvas->transform());
-    auto* safeRect = safeObject->AddComponent<UI::RectTransform>();
-    safeRect->Stretch();
-    auto* safeArea = safeObject->AddComponent<NotchSafeArea>();
-    const Rect area = Screen::safeArea();
-    safeArea->CheckDeviceSafeArea({area.x, area.y, area.width, area.height}, screen, Application::Platform());
-    safeRect->SetAnchors(safeArea->anchorMin, safeArea->anchorMax);
+    safeObject->AddComponent<UI::RectTransform>()->Stretch();
+    safeObject->AddComponent<NotchSafeArea>();
 
+    Margins margins;
     GameObject* top = GameObject::Create("TopLevelLimit", &safeObject->transform());
-    auto* topRect = top->AddComponent<UI::RectTransform>();
-    topRect->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -GameScene::kTopMarginFromTop}, {10, 10});
-    p_controller.topLevelLimit = topRect;
+    margins.top = top->AddComponent<UI::RectTransform>();
+    margins.top->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -GameScene::kTopMarginFromTop}, {10, 10});
 
     GameObject* bottom = GameObject::Create("BotLevelLimit", &safeObject->transform());
-    auto* bottomRect = bottom->AddComponent<UI::RectTransform>();
-    bottomRect->Place({0.5f, 0}, {0.5f, 0.5f},
-                      {0, p_showSkipButton ? GameScene::kBottomMarginWithSkipButton : GameScene::kBottomMargin}, {10, 10});
-    p_controller.botLevelLimit = bottomRect;
+    margins.bottom = bottom->AddComponent<UI::RectTransform>();
+    margins.bottom->Place({0.5f, 0}, {0.5f, 0.5f},
+                          {0, p_showSkipButton ? GameScene::kBottomMarginWithSkipButton : GameScene::kBottomMargin},
+                          {10, 10});
+    return margins;
 }
 
 void BuildSound() {
@@ -154,14 +139,16 @@ void GameScene::Build(LevelsDataScriptable* p_levels) {
     BuildCamera();
     BuildSound();
 
+    const Margins margins = BuildMargins(p_levels && p_levels->currentLevelData.mustShowSkipButton);
+
     GameObject* controllerObject = GameObject::Create("LevelController");
     auto* controller = controllerObject->AddComponent<LevelController>();
-    LevelsDataScriptable* levels = p_levels;
-    controller->levelData = levels;
+    controller->levelData = p_levels;
+    controller->topLevelLimit = margins.top;
+    controller->botLevelLimit = margins.bottom;
 
     BuildBackground(*controller);
     BuildUnderlay();
-    BuildMargins(*controller, levels && levels->currentLevelData.mustShowSkipButton);
 
     GameObject* poolObject = GameObject::Create("FlasksPool");
     auto* pool = poolObject->AddComponent<FlaskPool>();

@@ -1,5 +1,6 @@
 #include "Scripts/UI/CameraManager.h"
 
+#include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Tween.h"
 
@@ -17,6 +18,10 @@ void CameraManager::OnDestroy() {
 }
 
 void CameraManager::Toggle3dDarkUnderlay(bool p_show) {
-    if (!getUnderlayAlpha || !setUnderlayAlpha) return;
-    Tween::To(*this, getUnderlayAlpha, setUnderlayAlpha, p_show ? UNDERLAY_ALPHA : 0.0f, UNDERLAY_FADE_SECONDS);
+    SpriteRenderer* underlay = result3dDarkUnderlay.get();
+    if (!underlay) return;
+    // The underlay's scene ends the fade with it.
+    Tween::To(
+        *underlay, [underlay] { return underlay->color().a; }, [underlay](float p_alpha) { underlay->SetAlpha(p_alpha); },
+        p_show ? UNDERLAY_ALPHA : 0.0f, UNDERLAY_FADE_SECONDS);
 }

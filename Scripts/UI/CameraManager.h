@@ -1,12 +1,13 @@
 // Owns the scene's dark underlay that dims the flasks behind the result screen. One instance,
-// registered when it starts and kept across scene loads.
-//
-// The underlay's alpha is reached through the accessor pair the scene sets (its sprite's alpha).
+// registered when it starts and kept across scene loads; each game scene hands it its underlay.
 #pragma once
 
-#include <functional>
-
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Object.h"
+
+namespace Platform {
+class SpriteRenderer;
+}
 
 class CameraManager : public Platform::Component {
 public:
@@ -15,11 +16,10 @@ public:
 
     static CameraManager* Instance;
 
-    // Scene data: result3dDarkUnderlay's alpha.
-    std::function<float()> getUnderlayAlpha;
-    std::function<void(float)> setUnderlayAlpha;
+    // Scene data: the dark sprite of the game scene in play.
+    Platform::Handle<Platform::SpriteRenderer> result3dDarkUnderlay;
 
-    // Fades the underlay to 0.5 (show) or 0 (hide) over 0.5 s.
+    // Fades the underlay to 0.5 (show) or 0 (hide) over 0.5 s; nothing without an underlay.
     void Toggle3dDarkUnderlay(bool p_show);
 
 protected:

@@ -1,6 +1,22 @@
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
 
-float TabletCanvasScallerModifier::MatchFor(Platform::Vec2 p_screenSize) {
+#include "Platform/Core/Log.h"
+#include "Platform/Graphics/Screen.h"
+#include "Platform/UI/Canvas.h"
+
+using namespace Platform;
+
+float TabletCanvasScallerModifier::MatchFor(Vec2 p_screenSize) {
     aspectRatio = p_screenSize.y > 0 ? p_screenSize.x / p_screenSize.y : 0;
     return aspectRatio > NOKIA_2_ASPECT_RATIO ? matchForTablet : matchForMobile;
+}
+
+void TabletCanvasScallerModifier::Start() {
+    canvasScaler = GetComponent<UI::CanvasScaler>();
+    const float match = MatchFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+    if (UI::CanvasScaler* scaler = canvasScaler.get()) {
+        scaler->SetMatchWidthOrHeight(match);
+    } else {
+        Log::Warning("[TabletCanvasScallerModifier] No canvas scaler on " + name() + ": the overlay keeps its scaling");
+    }
 }

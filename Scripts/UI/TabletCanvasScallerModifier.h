@@ -1,9 +1,15 @@
 // Chooses how the overlay scales: phones (up to 9:16 wide) blend towards one match value,
-// tablets (wider) towards another. A screen of exactly 9:16 counts as a phone.
+// tablets (wider) towards another. A screen of exactly 9:16 counts as a phone. Acts once, when
+// its object starts, on the canvas scaler of the same object.
 #pragma once
 
 #include "Platform/Core/Math.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Object.h"
+
+namespace Platform::UI {
+class CanvasScaler;
+}
 
 class TabletCanvasScallerModifier : public Platform::Component {
 public:
@@ -12,8 +18,12 @@ public:
     // Scene data: the scaler's blend between fitting the reference width (0) and height (1).
     float matchForMobile = 0;
     float matchForTablet = 1;
+    Platform::Handle<Platform::UI::CanvasScaler> canvasScaler;
     float aspectRatio = 0;
 
     // The match for a screen of this size; remembers its aspect ratio.
     float MatchFor(Platform::Vec2 p_screenSize);
+
+protected:
+    void Start() override;
 };

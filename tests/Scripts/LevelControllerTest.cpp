@@ -231,3 +231,20 @@ TEST_F(LevelControllerFixture, AFlaskRecycledMidPourComesBackWholeForTheNextLeve
     EXPECT_EQ(again->transform().rotationZ(), 0.0f);
     EXPECT_EQ(pool->UsedObjects.size(), 1u);
 }
+
+TEST_F(LevelControllerFixture, TheEntranceStartsWithTheLastFlaskAndTheFirstFollowsAfterAHalfSecond) {
+    Start({{C::red}, {C::red}, {C::skyBlue}, {C::skyBlue}, {C::lightGreen}});
+    controller->_showLevelIntroAnimation.StartReplacing(*controller, controller->C_ShowLevelIntroAnimation());
+    const auto height = [this](int i) { return F(i)->pivotParentTransform->position().y; };
+    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(height(i), 4.5f) << i;
+    app.AdvanceFrames(2);
+    EXPECT_LT(height(4), 4.5f);
+    app.AdvanceSeconds(0.42);          // 0.45 s in
+    EXPECT_FLOAT_EQ(height(0), 4.5f);  // starts at 0.48 s: 0.12 s for each flask after it
+    EXPECT_LT(height(1), 4.5f);
+    app.AdvanceSeconds(0.1);
+    EXPECT_LT(height(0), 4.5f);
+    EXPECT_TRUE(controller->_showLevelIntroAnimation.IsRunning());
+    app.AdvanceSeconds(0.4);
+    EXPECT_FALSE(controller->_showLevelIntroAnimation.IsRunning());  // over after 0.9 s
+}

@@ -1,54 +1,86 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/Screen.h"
+#include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
+#include "Platform/Runtime/Transform.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/RectTransform.h"
+#include "Scripts/Adapt3dElementToScreenSize.h"
 #include "Scripts/NotchSafeArea.h"
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
 
 using namespace Platform;
 
-TEST(TabletCanvasScallerModifier, PhonesUpToNineBySixteenUseTheMobileMatch) {
+namespace {
+// The screen, its safe area and the platform are process-wide: every case puts them back.
+struct ScreenFixture : ::testing::Test {
+    RuntimePlatform platform = Application::Platform();
     HeadlessApp app;
-    auto* modifier = GameObject::Create("canvas")->AddComponent<TabletCanvasScallerModifier>();
-    modifier->matchForMobile = 0.25f;
-    modifier->matchForTablet = 0.75f;
-    struct Case { Vec2 screen; float match; };
-    for (const Case& c : {Case{{1080, 1920}, 0.25f}, Case{{1536, 2048}, 0.75f}, Case{{1080, 2400}, 0.25f}}) {
-        EXPECT_FLOAT_EQ(modifier->MatchFor(c.screen), c.match) << c.screen.x << "x" << c.screen.y;
+    ~ScreenFixture() override {
+        Screen::Reset();
+        Application::OverridePlatform(platform);
+    }
+};
+}  // namespace
+
+TEST_F(ScreenFixture, TabletsUseTheTabletMatchAndPhonesUpToNineBySixteenTheMobileOne) {
+    struct Case { int width, height; float match; };
+    for (const Case& c : {Case{1080, 1920, 0.25f}, Case{1536, 2048, 0.75f}, Case{1080, 2400, 0.25f}}) {
+        Screen::SetSize(c.width, c.height);
+        UI::Canvas* canvas = UI::Canvas::Create("overlay", 0.5f);
+        auto* modifier = canvas->gameObject().AddComponent<TabletCanvasScallerModifier>();
+        modifier->matchForMobile = 0.25f;
+        modifier->matchForTablet = 0.75f;
+        app.AdvanceFrames(1);
+        EXPECT_FLOAT_EQ(canvas->GetComponent<UI::CanvasScaler>()->matchWidthOrHeight(), c.match) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(modifier->aspectRatio, static_cast<float>(c.width) / static_cast<float>(c.height));
     }
 }
 
-TEST(NotchSafeArea, AnchorsFollowTheSafeAreaWithRoomForTheTopMenuOnIPhone) {
-    HeadlessApp app;
+TEST_F(ScreenFixture, TheSafeAreaPlacesTheContainerWhenItIsCreatedWithRoomForTheTopMenuOnIPhone) {
+    Screen::SetSize(1080, 2400);
+    Screen::SetSafeArea(Rect{0, 0, 1080, 2300});
     struct Case { RuntimePlatform platform; float maxY; };
     for (const Case& c : {Case{RuntimePlatform::Android, 2300.0f / 2400}, Case{RuntimePlatform::IPhone, 2320.0f / 2400}}) {
-        auto* area = GameObject::Create("safe")->AddComponent<NotchSafeArea>();
-        area->CheckDeviceSafeArea({0, 0, 1080, 2300}, {1080, 2400}, c.platform);
-        EXPECT_EQ(area->anchorMin, Vec2(0, 0));
-        EXPECT_FLOAT_EQ(area->anchorMax.x, 1);
-        EXPECT_FLOAT_EQ(area->anchorMax.y, c.maxY);
+        Application::OverridePlatform(c.platform);
+        GameObject* object = GameObject::Create("safe");
+        auto* container = object->AddComponent<UI::RectTransform>();
+        auto* area = object->AddComponent<NotchSafeArea>();
+        EXPECT_EQ(area->_safeAreaContainerRect.get(), container);
+        EXPECT_EQ(container->anchorMin(), Vec2(0, 0));
+        EXPECT_FLOAT_EQ(container->anchorMax().x, 1);
+        EXPECT_FLOAT_EQ(container->anchorMax().y, c.maxY);
         EXPECT_FLOAT_EQ(area->PixelsAtTop(), 100);
         EXPECT_FLOAT_EQ(area->PixelsAtBottom(), 0);
+        EXPECT_EQ(area->_lastSafeArea, (ScreenRect{0, 0, 1080, 2300}));
     }
 }
 
-TEST(NotchSafeArea, AWholeScreenSafeAreaKeepsTheAnchors) {
-    HeadlessApp app;
-    auto* area = GameObject::Create("safe")->AddComponent<NotchSafeArea>();
-    area->anchorMin = {0.1f, 0.1f};
-    area->CheckDeviceSafeArea({0, 0, 1080, 1920}, {1080, 1920}, RuntimePlatform::IPhone);
-    EXPECT_EQ(area->anchorMin, Vec2(0.1f, 0.1f));
+TEST_F(ScreenFixture, AWholeScreenSafeAreaKeepsTheAnchors) {
+    Application::OverridePlatform(RuntimePlatform::IPhone);
+    GameObject* object = GameObject::Create("safe");
+    auto* container = object->AddComponent<UI::RectTransform>();
+    container->SetAnchors({0.1f, 0.1f}, {0.9f, 0.9f});
+    auto* area = object->AddComponent<NotchSafeArea>();
+    EXPECT_EQ(container->anchorMin(), Vec2(0.1f, 0.1f));
+    EXPECT_EQ(container->anchorMax(), Vec2(0.9f, 0.9f));
     EXPECT_EQ(area->_lastSafeArea, ScreenRect{});
     EXPECT_EQ(area->topMenuOffset, Vec2(0, 0));
     EXPECT_FLOAT_EQ(area->PixelsAtTop(), 0);
     EXPECT_FLOAT_EQ(area->PixelsAtBottom(), 0);
 }
 
-#include "Scripts/Adapt3dElementToScreenSize.h"
-
-TEST(Adapt3dElementToScreenSize, CoversTheCameraView) {
-    const Vec3 scale = Adapt3dElementToScreenSize::ScaleFor({1080, 1920}, 5);
-    EXPECT_FLOAT_EQ(scale.x, 5.625f);
-    EXPECT_FLOAT_EQ(scale.y, 10);
-    EXPECT_FLOAT_EQ(scale.z, 0);
+TEST_F(ScreenFixture, AnAdaptedElementCoversTheMainCamerasViewWhenItStarts) {
+    GameObject* cameraObject = GameObject::Create("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->AddComponent<Camera>()->SetOrthographicSize(5);
+    GameObject* background = GameObject::Create("background");
+    background->AddComponent<Adapt3dElementToScreenSize>();
+    app.AdvanceFrames(1);
+    EXPECT_FLOAT_EQ(background->transform().localScale().x, 5.625f);
+    EXPECT_FLOAT_EQ(background->transform().localScale().y, 10);
+    EXPECT_FLOAT_EQ(background->transform().localScale().z, 0);
 }

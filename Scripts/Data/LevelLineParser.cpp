@@ -84,13 +84,20 @@ LevelLineResult LevelLineParser::ParseLine(std::string_view p_line, int p_lineIn
         return result;
     }
 
-    const std::vector<int> mapping = p_mapping(result.levelNumber);
+    // Drawn at the first flask field: the mapping re-seeds the shared generator, which a line
+    // without flasks leaves alone.
+    std::vector<int> mapping;
+    bool mapped = false;
     std::size_t start = firstComma + 1;
     int fieldIndex = 1;
     while (true) {
         const std::size_t end = p_line.find(',', start);
         const std::string_view field = p_line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!IsBlank(field)) {
+            if (!mapped) {
+                mapping = p_mapping(result.levelNumber);
+                mapped = true;
+            }
             // Leading zeros pad a short field; only the first four characters count.
             char digits[kTemplateFlaskCapacity];
             const std::size_t padding = field.size() < kTemplateFlaskCapacity ? kTemplateFlaskCapacity - field.size() : 0;

@@ -9,6 +9,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Random.h"
 #include "Platform/Core/Text.h"
+#include "Scripts/Data/LocalDatabase.h"
 #include "Scripts/Data/SaveLoadManager.h"
 
 using Platform::Format;
@@ -16,7 +17,8 @@ using Platform::Log;
 
 bool LevelsDataScriptable::IsIncognitoLevel(int p_levelIndex) {
     if (p_levelIndex > 100) return p_levelIndex % 3 == 2;
-    return p_levelIndex >= 5 && p_levelIndex <= 98 && (p_levelIndex - 5) % 3 == 0;
+    const auto& listed = LocalDatabase::incognitoLevels;
+    return std::find(listed.begin(), listed.end(), p_levelIndex) != listed.end();
 }
 
 Platform::Routine LevelsDataScriptable::LoadLevelData(int p_levelIndex) {

@@ -45,6 +45,24 @@ TEST(LevelLineParser, BlankFieldsMakeNoFlask) {
     EXPECT_EQ(result.levelNumber, 9);
 }
 
+// The mapping re-seeds the shared generator, so a line that makes no flask must not draw one.
+TEST(LevelLineParser, TheMappingIsDrawnOnlyForALineWithFlasks) {
+    const struct {
+        const char* line;
+        int draws;
+    } cases[] = {{"4", 0}, {"4,,  ,", 0}, {"4,,12", 1}, {"4,1122,2211,12", 1}};
+    for (const auto& c : cases) {
+        int draws = 0;
+        const LevelColorMapping counting = [&](int p_level) {
+            ++draws;
+            return CreateLevelsFromCvs::GetMappingFunction(p_level);
+        };
+        std::vector<FlaskData> flasks;
+        EXPECT_TRUE(LevelLineParser::ParseLine(c.line, 0, counting, flasks).ok) << c.line;
+        EXPECT_EQ(draws, c.draws) << c.line;
+    }
+}
+
 TEST(LevelLineParser, LevelNumberAcceptsBlanksAndASign) {
     LevelLineResult result;
     Parse(" +7 ,1", &result);

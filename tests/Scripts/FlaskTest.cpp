@@ -293,6 +293,24 @@ TEST_F(FlaskTest, StreamReplacesARunningRoutineAndStartsCollapsed) {
     EXPECT_NEAR(stream->botPivotTransform->localScale().y, 0, 1e-4f);
 }
 
+// The flask is free again 0.15 s before its return tweens end; a pour started then still tilts
+// about the lip on the receiver's side, upright and at its slot height when it sets off.
+TEST_F(FlaskTest, APourStartedWhileTheLastReturnEndsTiltsAboutTheLip) {
+    Flask* source = Make({C::pink, C::red, C::none, C::none}, {0, 0});
+    Flask* first = Make({C::none, C::none, C::none, C::none}, {1, 0});
+    Flask* second = Make({C::none, C::none, C::none, C::none}, {2, 0});
+    ASSERT_TRUE(source->TryToPourWater(*first));
+    ASSERT_TRUE(app.AdvanceUntil([&] { return !source->isPouringWater; }, 3.0));
+    ASSERT_TRUE(Tweens::IsTweening(source->ReturnToPosYTweenId()));
+    ASSERT_TRUE(source->TryToPourWater(*second));
+    EXPECT_FALSE(Tweens::IsTweening(source->ReturnToPosYTweenId()));
+    EXPECT_NEAR(source->pivotParentTransform->localPosition().x, -0.15f, 1e-4f);
+    EXPECT_NEAR(source->pivotParentTransform->position().x, 0, 1e-4f) << "the glass stays at its slot";
+    ASSERT_TRUE(app.AdvanceUntil([&] { return source->liquid->gameObject().activeSelf(); }, 1.0));
+    EXPECT_NEAR(source->pivotParentTransform->localPosition().x, -0.15f, 1e-4f);
+    EXPECT_NEAR(source->transform().localPosition().x, 2, 2e-3f);
+}
+
 TEST_F(FlaskTest, AStreamShorterThanItsPhaseDrainsFromTheNextFrame) {
     Flask* flask = Make({C::red, C::none, C::none, C::none});
     Liquid* stream = flask->liquid.get();

@@ -64,6 +64,7 @@ void Flask::OnDisable() {
     Tweens::Kill(ReceiveWaterTweenId());
     Tweens::KillTarget(this);
     Tweens::KillTarget(&transform());
+    _returnTweens.clear();
     if (Transform* pivot = pivotParentTransform.get()) Tweens::KillTarget(pivot);
     for (auto& part : fillParts)
         if (SpriteRenderer* p = part.get()) Tweens::KillTarget(p);
@@ -256,6 +257,8 @@ Routine Flask::C_PourWater(PourPlan p_plan) {
     _rotationDirectionMultiplayer = receiver->transform().position().x >= self.position().x ? -1.0f : 1.0f;
     const float direction = _rotationDirectionMultiplayer;
     receiver->beingPoured = true;
+    for (Tween& tween : _returnTweens) tween.Complete();
+    _returnTweens.clear();
     // The tilt turns about the flask's origin: move it to the lip on the receiver's side while
     // the glass stays where it is.
     pivot->SetParent(nullptr, true);
@@ -307,10 +310,10 @@ Routine Flask::C_PourWater(PourPlan p_plan) {
 
     // Stage 3: back to the slot, upright.
     FlaskSessionLinks::StopPourSound(pouringWaterSource.get());
-    if ((pivot = pivotParentTransform.get())) Tween::LocalMoveX(*pivot, 0, 0.5f);
-    Tween::LocalRotateZ(self, 0, 0.5f).SetEase(rotatingFlaskCurve);
-    Tween::LocalMoveY(self, referencePosition.y, 0.5f).SetId(ReturnToPosYTweenId());
-    Tween::LocalMoveX(self, referencePosition.x, 0.5f).SetEase(Ease::OutSine);
+    if ((pivot = pivotParentTransform.get())) _returnTweens.push_back(Tween::LocalMoveX(*pivot, 0, 0.5f));
+    _returnTweens.push_back(Tween::LocalRotateZ(self, 0, 0.5f).SetEase(rotatingFlaskCurve));
+    _returnTweens.push_back(Tween::LocalMoveY(self, referencePosition.y, 0.5f).SetId(ReturnToPosYTweenId()));
+    _returnTweens.push_back(Tween::LocalMoveX(self, referencePosition.x, 0.5f).SetEase(Ease::OutSine));
     if (Liquid* stream = liquid.get()) stream->transform().SetParent(&self, true);
     if (IsIncognitoLevel()) RevealTopColor();
     co_await WaitForSeconds(0.35f);

@@ -23,6 +23,7 @@
 #include "Platform/Runtime/Object.h"
 #include "Platform/Runtime/Routine.h"
 #include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/Tween.h"
 #include "Scripts/FlaskData.h"
 
 namespace Platform {
@@ -133,4 +134,8 @@ private:
     static bool SameColor(Platform::Color p_a, Platform::Color p_b);
 
     float _rotationDirectionMultiplayer = -1;
+    // The last pour's return to the slot. Its tweens run on for 0.15 s after the flask is free
+    // again; a pour that starts meanwhile completes them first, or the pivot's return would undo
+    // the new pour's shift of the tilt centre and the glass would tilt about its middle.
+    std::vector<Platform::Tween> _returnTweens;
 };

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Graphics/TextLabel.h"
 #include "Platform/Input/Collider2D.h"
@@ -12,7 +17,11 @@
 #include "Platform/Runtime/Tween.h"
 #include "Scripts/Art/FlaskTemplate.h"
 #include "Scripts/Data/LocalDatabase.h"
+#include "Scripts/LevelController.h"
 #include "Scripts/Liquid.h"
+#include "Scripts/Pools/PoolTypes/FlaskPool.h"
+#include "Scripts/Scriptables/LevelsDataScriptable.h"
+#include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
 
@@ -53,6 +62,13 @@ TEST_F(FlaskTest, HiddenColourLevelShowsOnlyTheTopRun) {
     for (int i = 1; i < 4; ++i) EXPECT_TRUE(Same(MarkColor(hidden, i), LocalDatabase::transparent)) << i;
     EXPECT_FLOAT_EQ(hidden->fillAmount, 0.75f);
     EXPECT_TRUE(hidden->incognitoMarksParent->activeSelf());
+    // Drawing index 1: parts at 2, each mark just above its part, the mask over (1, 2].
+    EXPECT_EQ(hidden->fillParts[0]->sortingOrder(), 2);
+    EXPECT_EQ(hidden->questionMarksSortingGroup[0]->sortingOrder(), 3);
+    EXPECT_EQ(hidden->flaskMask->frontSortingOrder(), 2);
+    EXPECT_EQ(hidden->flaskMask->backSortingOrder(), 1);
+    EXPECT_EQ(hidden->initialFrontSortingOrder, 2);
+    EXPECT_EQ(hidden->initialBackSortingOrder, 1);
 
     Flask* plain = Make({C::red, C::pink, C::pink, C::none});
     EXPECT_TRUE(Same(PartColor(plain, 0), LocalDatabase::red));
@@ -82,7 +98,9 @@ TEST_F(FlaskTest, RevealTurnsTheNewTopRunToItsColour) {
     Flask* flask = Make({C::red, C::pink, C::pink, C::none}, {}, true);
     flask->flaskData->RemoveTopColor(2);
     flask->RevealTopColor();
-    app.AdvanceSeconds(0.35);
+    app.AdvanceSeconds(0.15);
+    EXPECT_FALSE(Same(PartColor(flask, 0), LocalDatabase::red)) << "the colour turns over 0.3 s";
+    app.AdvanceSeconds(0.2);
     EXPECT_TRUE(Same(PartColor(flask, 0), LocalDatabase::red));
     EXPECT_TRUE(Same(MarkColor(flask, 0), LocalDatabase::transparent));
 }
@@ -105,6 +123,12 @@ TEST_F(FlaskTest, LiftAndShowTimings) {
     EXPECT_NEAR(flask->pivotParentTransform->position().y, 4.5f, 1e-4f);
     app.AdvanceSeconds(0.6);
     EXPECT_NEAR(flask->pivotParentTransform->localPosition().y, 0, 1e-4f);
+
+    flask->ShowFlask(false, 3);  // starts after 0.15 s, down to the bottom reference point
+    app.AdvanceSeconds(0.13);
+    EXPECT_NEAR(flask->pivotParentTransform->localPosition().y, 0, 1e-4f);
+    app.AdvanceSeconds(0.6);
+    EXPECT_NEAR(flask->pivotParentTransform->position().y, -3.0f, 1e-4f);
 }
 
 struct PourCase {
@@ -112,6 +136,8 @@ struct PourCase {
     float receiverX;
     int amount;
     float duration, startAngle, finishAngle, direction;
+    float phase;  // how long the stream takes to grow
+    float receiverY = 0;
 };
 
 class FlaskPourTest : public FlaskTest, public ::testing::WithParamInterface<PourCase> {};
@@ -119,7 +145,7 @@ class FlaskPourTest : public FlaskTest, public ::testing::WithParamInterface<Pou
 TEST_P(FlaskPourTest, AmountTimeAnglesAndDirection) {
     const PourCase& c = GetParam();
     Flask* source = Make(c.source, {0, 0});
-    Flask* receiver = Make(c.receiver, {c.receiverX, 0});
+    Flask* receiver = Make(c.receiver, {c.receiverX, c.receiverY});
     const int receiverBefore = receiver->flaskData->FilledAmount();
     ASSERT_TRUE(source->TryToPourWater(*receiver));
     EXPECT_EQ(receiver->flaskData->FilledAmount(), receiverBefore + c.amount);
@@ -128,17 +154,25 @@ TEST_P(FlaskPourTest, AmountTimeAnglesAndDirection) {
     EXPECT_TRUE(receiver->beingPoured);
 
     // Stage 2 (the stream) starts after the flight, with the glass at the start angle.
-    const float flight = std::clamp(0.3f * std::fabs(c.receiverX - 0.15f * -c.direction), 0.3f, 0.45f);
+    const float flight =
+        std::clamp(0.3f * std::hypot(c.receiverX - 0.15f * -c.direction, c.receiverY), 0.3f, 0.45f);
     const double begin = Time::timeAsDouble();
     ASSERT_TRUE(app.AdvanceUntil([&] { return source->liquid->gameObject().activeSelf(); }, 1.0));
-    EXPECT_NEAR(Time::timeAsDouble() - begin, flight, 0.025);
+    const double pourStart = Time::timeAsDouble();
+    EXPECT_NEAR(pourStart - begin, flight, 0.025);
     EXPECT_NEAR(source->transform().localRotationZ(), c.startAngle * c.direction, 1.0f);
     EXPECT_NEAR(source->transform().localPosition().x, c.receiverX, 2e-3f);
-    EXPECT_NEAR(source->transform().localPosition().y, 0.2f, 2e-3f);
+    EXPECT_NEAR(source->transform().localPosition().y, c.receiverY + 0.2f, 2e-3f);
+
+    // The stream grows for its phase length (one frame is 1/60 s; the phases lie 3 frames apart).
+    Transform& top = *source->liquid->topPivotTransform;
+    app.AdvanceSeconds(c.phase - 2.0 / 60);
+    EXPECT_LT(top.localScale().y, 0.999f) << "still growing";
+    app.AdvanceSeconds(3.0 / 60);
+    EXPECT_NEAR(top.localScale().y, 1, 1e-4f) << "grown";
 
     // The tilt ends at the finish angle after the pour time; only then does the fill drop.
     const float fillAfter = 0.25f * source->flaskData->FilledAmount();
-    const double pourStart = Time::timeAsDouble();
     ASSERT_TRUE(app.AdvanceUntil([&] { return std::fabs(source->fillAmount - fillAfter) < 1e-5f; }, 2.0));
     EXPECT_NEAR(Time::timeAsDouble() - pourStart, c.duration, 0.035);
     EXPECT_NEAR(source->transform().localRotationZ(), c.finishAngle * c.direction, 1e-3f);
@@ -161,13 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A run of 2 from a full flask into one free slot: 1 part, 0.75 s, 26.521 to 60.163, clockwise.
         PourCase{{C::red, C::red, C::pink, C::pink}, {C::red, C::red, C::pink, C::none}, 1.0f, 1, 0.75f, 26.521f,
-                 60.163f, -1},
+                 60.163f, -1, 0.15f},
         // The last part of a flask, to the left: finish at 90, counter-clockwise.
         PourCase{{C::pink, C::none, C::none, C::none}, {C::none, C::none, C::none, C::none}, -3.0f, 1, 0.45f,
-                 85.124f, 90.0f, 1},
+                 85.124f, 90.0f, 1, 0.15f},
         // A run of 3 into an empty flask far away.
         PourCase{{C::red, C::pink, C::pink, C::pink}, {C::none, C::none, C::none, C::none}, 3.0f, 3, 1.05f, 26.521f,
-                 85.124f, -1}));
+                 85.124f, -1, 0.25f},
+        // A run of 2 into a flask straight above: clockwise, as for one on the right.
+        PourCase{{C::pink, C::pink, C::none, C::none}, {C::none, C::none, C::none, C::none}, 0.0f, 2, 0.75f, 76.216f,
+                 90.0f, -1, 0.2f, 1.2f}));
 
 TEST_F(FlaskTest, RefusedPoursChangeNothing) {
     Flask* source = Make({C::red, C::pink, C::none, C::none});
@@ -254,6 +291,91 @@ TEST_F(FlaskTest, StreamReplacesARunningRoutineAndStartsCollapsed) {
     app.AdvanceSeconds(1.1);
     EXPECT_EQ(stream->liquidTransform->parent(), stream->botPivotTransform.get());
     EXPECT_NEAR(stream->botPivotTransform->localScale().y, 0, 1e-4f);
+}
+
+// The flask is free again 0.15 s before its return tweens end; a pour started then still tilts
+// about the lip on the receiver's side, upright and at its slot height when it sets off.
+TEST_F(FlaskTest, APourStartedWhileTheLastReturnEndsTiltsAboutTheLip) {
+    Flask* source = Make({C::pink, C::red, C::none, C::none}, {0, 0});
+    Flask* first = Make({C::none, C::none, C::none, C::none}, {1, 0});
+    Flask* second = Make({C::none, C::none, C::none, C::none}, {2, 0});
+    ASSERT_TRUE(source->TryToPourWater(*first));
+    ASSERT_TRUE(app.AdvanceUntil([&] { return !source->isPouringWater; }, 3.0));
+    ASSERT_TRUE(Tweens::IsTweening(source->ReturnToPosYTweenId()));
+    ASSERT_TRUE(source->TryToPourWater(*second));
+    EXPECT_FALSE(Tweens::IsTweening(source->ReturnToPosYTweenId()));
+    EXPECT_NEAR(source->pivotParentTransform->localPosition().x, -0.15f, 1e-4f);
+    EXPECT_NEAR(source->pivotParentTransform->position().x, 0, 1e-4f) << "the glass stays at its slot";
+    ASSERT_TRUE(app.AdvanceUntil([&] { return source->liquid->gameObject().activeSelf(); }, 1.0));
+    EXPECT_NEAR(source->pivotParentTransform->localPosition().x, -0.15f, 1e-4f);
+    EXPECT_NEAR(source->transform().localPosition().x, 2, 2e-3f);
+}
+
+TEST_F(FlaskTest, AStreamShorterThanItsPhaseDrainsFromTheNextFrame) {
+    Flask* flask = Make({C::red, C::none, C::none, C::none});
+    Liquid* stream = flask->liquid.get();
+    stream->gameObject().SetActive(true);
+    stream->SetLiquid(C::red);
+    stream->AnimateLiquid(0.1f, 0.2f);
+    app.AdvanceFrames(2);
+    EXPECT_EQ(stream->liquidTransform->parent(), stream->botPivotTransform.get());
+    EXPECT_LT(stream->topPivotTransform->localScale().y, 1) << "the growth runs on while the stream drains";
+    EXPECT_LT(stream->botPivotTransform->localScale().y, 1);
+}
+
+// A level in play on a hidden-colour level: the flasks read the level state's flag through the
+// level controller.
+class FlaskOnHiddenLevelTest : public ::testing::Test {
+protected:
+    TestSupport::ScopedDataDirectory dir;
+    HeadlessApp app{60.0};
+    LevelsDataScriptable levels;
+    LevelController* controller = nullptr;
+
+    void Start(const std::vector<std::vector<E_FillColor>>& p_flasks) {
+        GameObject* cameraObject = GameObject::Create("Main Camera");
+        cameraObject->SetTag("MainCamera");
+        cameraObject->transform().SetLocalPosition({0, 0, -10});
+        cameraObject->AddComponent<Camera>()->SetOrthographicSize(5);
+        std::vector<FlaskData> flasks;
+        for (const auto& fill : p_flasks) flasks.emplace_back(fill);
+        levels.currentLevelData = LevelData(flasks);
+        levels.currentLevelData.isIncognitoLevel = true;
+        levels.totalFlasksNeededToCompleteGame = 99;
+        controller = GameObject::Create("LevelController")->AddComponent<LevelController>();
+        controller->levelData = &levels;
+        controller->flasksPool = GameObject::Create("FlasksPool")->AddComponent<FlaskPool>();
+        app.AdvanceSeconds(2.0);  // laid out, and the entrance is over
+    }
+    Flask* F(int i) const { return controller->levelFlasks.at(static_cast<std::size_t>(i)); }
+};
+
+TEST_F(FlaskOnHiddenLevelTest, ReceivedPartsShowAtOnceAndHiddenOnesStayHidden) {
+    Start({{C::pink, C::pink, C::none, C::none}, {C::red, C::pink, C::none, C::none}});
+    Flask* receiver = F(1);
+    const Color grey = LocalDatabase::incognito.ToColor();
+    ASSERT_TRUE(Same(receiver->fillParts[0]->color(), grey));
+    ASSERT_TRUE(F(0)->TryToPourWater(*receiver));
+    EXPECT_TRUE(Same(receiver->fillParts[0]->color(), grey));
+    EXPECT_TRUE(Same(receiver->questionMarks[0]->color(), Color::White()));
+    EXPECT_TRUE(Same(receiver->fillParts[2]->color(), LocalDatabase::pink));
+    EXPECT_TRUE(Same(receiver->fillParts[3]->color(), LocalDatabase::pink));
+    EXPECT_FLOAT_EQ(receiver->fillAmount, 0.5f) << "the fill tween raises the share";
+}
+
+TEST_F(FlaskOnHiddenLevelTest, ThePouringFlasksNewTopIsRevealedWhenItFliesBack) {
+    Start({{C::red, C::pink, C::pink, C::none}, {C::none, C::none, C::none, C::none}});
+    Flask* source = F(0);
+    const Color grey = LocalDatabase::incognito.ToColor();
+    ASSERT_TRUE(Same(source->fillParts[0]->color(), grey));
+    ASSERT_TRUE(source->TryToPourWater(*F(1)));
+    ASSERT_TRUE(app.AdvanceUntil([&] { return source->liquid->gameObject().activeSelf(); }, 1.0));
+    app.AdvanceSeconds(0.6);  // the stream of a run of 2 runs for 0.75 s
+    EXPECT_TRUE(Same(source->fillParts[0]->color(), grey));
+    EXPECT_TRUE(Same(source->questionMarks[0]->color(), Color::White()));
+    app.AdvanceSeconds(0.6);
+    EXPECT_TRUE(Same(source->fillParts[0]->color(), LocalDatabase::red));
+    EXPECT_TRUE(Same(source->questionMarks[0]->color(), LocalDatabase::transparent));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Platform/Sdl/SdlWindowBackend.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include "Platform/Audio/AudioMixer.h"
@@ -27,6 +29,16 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const WindowSettings&
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off explicitly while the game asks
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("[Window] SDL video could not start: ") + SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can see is
+    // worse than a clear refusal, unless those drivers were asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        Log::Error("[Window] No display to open a window on (SDL chose the \"" + driver +
+                   "\" video driver); run with --headless to play without one");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     std::unique_ptr<SdlWindowBackend> backend(new SdlWindowBackend());

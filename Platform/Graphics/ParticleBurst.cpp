@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Platform/Graphics/ParticleMotion.h"
 #include "Platform/Graphics/ProceduralTextures.h"
 #include "Platform/Graphics/WorldRenderer.h"
 #include "Platform/Runtime/Time.h"
@@ -15,10 +16,8 @@ void ParticleBurst::Emit(int count) {
     const Vec2 origin = transform().position().xy();
     for (int i = 0; i < count; ++i) {
         Particle p;
-        const float angle =
-            (_settings.direction + _random.Range(-0.5f, 0.5f) * _settings.spread) * kDegToRad;
-        const float speed = _random.Range(_settings.speedMin, _settings.speedMax);
-        p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+        p.velocity = RandomLaunchVelocity(_random, _settings.direction, _settings.spread, _settings.speedMin,
+                                          _settings.speedMax);
         const float r = _settings.emitRadius * std::sqrt(_random.Value());
         const float a = _random.Range(0.0f, 2.0f * kPi);
         p.position = origin + Vec2{std::cos(a) * r, std::sin(a) * r};
@@ -31,12 +30,10 @@ void ParticleBurst::Emit(int count) {
 
 void ParticleBurst::Simulate(float seconds) {
     if (seconds <= 0.0f) return;
-    const float keep = std::max(0.0f, 1.0f - _settings.drag * seconds);
+    const float keep = DragKeep(_settings.drag, seconds);
     for (Particle& p : _particles) {
         p.age += seconds;
-        p.velocity.y += _settings.gravity * seconds;
-        p.velocity = p.velocity * keep;
-        p.position += p.velocity * seconds;
+        StepBallistic(p.position, p.velocity, _settings.gravity, keep, seconds);
     }
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Platform/Graphics/ParticleMotion.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/UI/RectTransform.h"
 
@@ -14,9 +15,8 @@ void UIParticleBurst::Awake() { _random.InitState(GetInstanceID() * 104729 + 3);
 void UIParticleBurst::Emit(int count) {
     for (int i = 0; i < count; ++i) {
         Particle p;
-        const float angle = (_settings.direction + _random.Range(-0.5f, 0.5f) * _settings.spread) * kDegToRad;
-        const float speed = _random.Range(_settings.speedMin, _settings.speedMax);
-        p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+        p.velocity = RandomLaunchVelocity(_random, _settings.direction, _settings.spread, _settings.speedMin,
+                                          _settings.speedMax);
         p.position = {_random.Range(-0.5f, 0.5f) * _settings.emitWidth, 0.0f};
         p.size = {_random.Range(_settings.sizeMin.x, _settings.sizeMax.x), _random.Range(_settings.sizeMin.y, _settings.sizeMax.y)};
         p.rotation = _random.Range(0.0f, 360.0f);
@@ -32,13 +32,11 @@ void UIParticleBurst::Emit(int count) {
 
 void UIParticleBurst::Simulate(float seconds) {
     if (seconds <= 0.0f) return;
-    const float keep = std::max(0.0f, 1.0f - _settings.drag * seconds);
+    const float keep = DragKeep(_settings.drag, seconds);
     for (Particle& p : _particles) {
         p.age += seconds;
-        p.velocity.y += _settings.gravity * seconds;
-        p.velocity = p.velocity * keep;
         const float flutter = std::sin(p.age * 7.0f + p.flutterPhase) * 60.0f;
-        p.position += (p.velocity + Vec2{flutter, 0.0f}) * seconds;
+        StepBallistic(p.position, p.velocity, _settings.gravity, keep, seconds, {flutter, 0.0f});
         p.rotation += p.spin * seconds;
     }
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });

@@ -44,9 +44,8 @@ void UIIntroTutorial::OnDestroy() {
     }
 }
 
-void UIIntroTutorial::KeepFlasks(const std::vector<Flask*>& p_flaskList) {
-    _flasksList.clear();
-    for (Flask* flask : p_flaskList) _flasksList.emplace_back(flask);
+void UIIntroTutorial::KeepFlasks(const std::vector<Platform::Handle<Flask>>& p_flaskList) {
+    _flasksList = p_flaskList;
 }
 
 Flask* UIIntroTutorial::FlaskAt(std::size_t p_index) const {
@@ -83,7 +82,7 @@ void UIIntroTutorial::HideInstructions() {
         });
 }
 
-void UIIntroTutorial::StartTutorial1(const std::vector<Flask*>& p_flaskList) {
+void UIIntroTutorial::StartTutorial1(const std::vector<Platform::Handle<Flask>>& p_flaskList) {
     KeepElementsWithOverlay();
     KeepFlasks(p_flaskList);
     currentTutorialIndex = 1;
@@ -125,7 +124,7 @@ void UIIntroTutorial::FlaskWasTouched(Flask* p_touchedFlask) {
     }
 }
 
-void UIIntroTutorial::StartTutorial2(const std::vector<Flask*>& p_flaskList) {
+void UIIntroTutorial::StartTutorial2(const std::vector<Platform::Handle<Flask>>& p_flaskList) {
     KeepElementsWithOverlay();
     KeepFlasks(p_flaskList);
     currentTutorialIndex = 2;

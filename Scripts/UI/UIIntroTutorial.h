@@ -50,8 +50,8 @@ public:
     Platform::Handle<Flask> expectedflaskToBeTouched;
     Platform::Handle<Flask> currentSelectedFlask;
 
-    void StartTutorial1(const std::vector<Flask*>& p_flaskList);
-    void StartTutorial2(const std::vector<Flask*>& p_flaskList);
+    void StartTutorial1(const std::vector<Platform::Handle<Flask>>& p_flaskList);
+    void StartTutorial2(const std::vector<Platform::Handle<Flask>>& p_flaskList);
     // onFlaskTouched: the flask picked up, or the receiver of an accepted pour.
     void FlaskWasTouched(Flask* p_touchedFlask);
     // onFlaskSelected: the flask picked up, or none when the selection is dropped.
@@ -71,7 +71,7 @@ protected:
 private:
     // The 3d elements live and die with this overlay: kept across scene loads when it is.
     void KeepElementsWithOverlay();
-    void KeepFlasks(const std::vector<Flask*>& p_flaskList);
+    void KeepFlasks(const std::vector<Platform::Handle<Flask>>& p_flaskList);
     Flask* FlaskAt(std::size_t p_index) const;
     void ShowInstructions(std::string_view p_text, float p_fadeSeconds);
     void HideInstructions();

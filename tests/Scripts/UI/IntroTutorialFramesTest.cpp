@@ -11,7 +11,7 @@
 
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
@@ -95,7 +95,7 @@ TEST_P(IntroTutorialFramesTest, Level1ShowsTheHandBelowTheLeftFlaskAndTheLineAbo
     // The instruction line's rectangle lies above the flasks' mouths (lifted ones included).
     const UI::RectTransform* line = LevelController::Instance->introTutorial->instructionsHolder->GetComponent<UI::RectTransform>();
     const float lineBottom = line->LocalToScreen().Apply({0, line->rect().y}).y;
-    for (Flask* flask : LevelController::Instance->levelFlasks) {
+    for (const Handle<Flask>& flask : LevelController::Instance->levelFlasks) {
         const Vec3 liftedMouth = flask->transform().TransformPoint({0, 0.15f, 0});
         EXPECT_GT(lineBottom, Camera::main()->WorldToScreenPoint(liftedMouth).y);
     }

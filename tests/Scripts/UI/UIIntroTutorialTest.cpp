@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/Core/Text.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
@@ -45,7 +45,7 @@ struct IntroTutorialFixture : ::testing::Test {
     static LevelController& Level() { return *LevelController::Instance; }
     static UIIntroTutorial& Tutorial() { return *Level().introTutorial; }
     static IntroTutorial3dElements& Elements() { return *Tutorial().tutorial3dElements; }
-    static Flask* F(int i) { return Level().levelFlasks.at(static_cast<std::size_t>(i)); }
+    static Flask* F(int i) { return Level().levelFlasks.at(static_cast<std::size_t>(i)).get(); }
 
     // A tap at flask i's screen point, handled in the next frame.
     void Tap(int i) {

@@ -163,7 +163,9 @@ TEST_F(IntroTutorialFixture, Tutorial2MarksEveryOtherFlaskAndReusesItsMarkers) {
     for (const int i : {0, 1, 0, 1, 1, 0, 1, 0}) {
         Tap(i);
         m = ActiveMarkers();
-        if (Level().currentSelectedFlask) EXPECT_EQ(m.crosses + m.checks, 3);
+        if (Level().currentSelectedFlask) {
+            EXPECT_EQ(m.crosses + m.checks, 3);
+        }
         ASSERT_NE(Elements().crossPool, std::nullopt);
         EXPECT_LE(Elements().crossPool->size(), 3u);
         EXPECT_LE(Elements().checkPool->size(), 3u);

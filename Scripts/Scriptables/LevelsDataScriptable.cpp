@@ -129,14 +129,15 @@ int LevelsDataScriptable::AddExtraFlask() {
     return index;
 }
 
-void LevelsDataScriptable::SaveLevelStatus() {
+bool LevelsDataScriptable::SaveLevelStatus() {
     Log::Info("SaveLevelStatus");
-    try {
-        SaveLoadManager::SaveFile(currentLevelData.ToJson(), LEVEL_STATUS_FILE_NAME, LEVEL_STATUS_DIRECTORY);
-    } catch (const std::exception& error) {
-        // The file layer passes a failure to create the directory on; the level plays on unsaved.
-        Log::Error(std::string("[LevelsDataScriptable][SaveLevelStatus] Could not save the level state: ") + error.what());
-    }
+    std::string reason;
+    if (SaveLoadManager::SaveFile(currentLevelData.ToJson(), LEVEL_STATUS_FILE_NAME, LEVEL_STATUS_DIRECTORY, &reason)) return true;
+    // The level plays on unsaved; quitting now resumes from the last state that was written.
+    const std::string line = "[LevelsDataScriptable][SaveLevelStatus] Could not save the level state: " + reason;
+    FirebaseManager::CrashlyticsLog(line);
+    Log::Error(line);
+    return false;
 }
 
 void LevelsDataScriptable::DeleteCurrentLevelStatus() {

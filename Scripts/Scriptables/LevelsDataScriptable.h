@@ -40,7 +40,8 @@ public:
     bool ThereIsRecordSavedToUndo() const;
     // Adds an empty flask to the level and to every snapshot; returns its index. Saves nothing.
     int AddExtraFlask();
-    void SaveLevelStatus();
+    // False, with a logged and crash-reported reason, when the file could not be written.
+    bool SaveLevelStatus();
     void DeleteCurrentLevelStatus();
 
     bool LevelCompleted() const { return totalCompletedFlasks >= totalFlasksNeededToCompleteGame; }

@@ -321,9 +321,17 @@ TEST_F(LevelsDataScriptableTest, DeletingTheSavedStateLogsOnlyWhenThereWasOne) {
     EXPECT_TRUE(log.Contains(LogType::Info, "Deleted current level status"));
 }
 
-TEST_F(LevelsDataScriptableTest, AnUnwritableDataDirectoryLogsAndPlaysOn) {
-    std::ofstream(dir.Path() / "Data") << "a file where the directory belongs";
-    SetUpLevel({Flask({1, 1, 1, 1})});
-    EXPECT_NO_THROW(levels.SaveLevelStatus());
-    EXPECT_TRUE(log.Contains(LogType::Error, "[LevelsDataScriptable][SaveLevelStatus] Could not save the level state: "));
+TEST_F(LevelsDataScriptableTest, AFailedSaveRunsTheFailurePath) {
+    SetUpLevel({Flask({1, 2, 1, 2}), Flask({2, 1, 2, 1}), Flask({0, 0, 0, 0})});
+    for (const bool directoryInTheFilesPlace : {true, false}) {
+        fs::remove_all(File().parent_path());
+        if (directoryInTheFilesPlace) fs::create_directories(File());
+        else std::ofstream(File().parent_path()) << "in the way";
+        log.Clear();
+        bool saved = true;
+        EXPECT_NO_THROW(saved = levels.SaveLevelStatus());
+        EXPECT_FALSE(saved) << directoryInTheFilesPlace;
+        EXPECT_TRUE(log.Contains(LogType::Error, "[LevelsDataScriptable][SaveLevelStatus] Could not save the level state: "))
+            << directoryInTheFilesPlace;
+    }
 }

@@ -12,6 +12,7 @@
 #include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Scripts/Data/SaveLoadManager.h"
+#include "Support/ReadOnlyDirectory.h"
 #include "Support/ScopedDataDirectory.h"
 
 using Platform::LogCapture;
@@ -149,9 +150,9 @@ TEST_F(SaveLoadManagerTest, AFailedSaveReportsWhyLogsTheReasonAndKeepsThePreviou
 }
 
 TEST_F(SaveLoadManagerTest, AReadOnlyDirectoryLogsTheSaveFailure) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the directory-in-the-way case covers it";
     SaveLoadManager::SaveFile("old", "f", "Data");
-    fs::permissions(dir.Path() / "Data", fs::perms::owner_read | fs::perms::owner_exec);
+    TestSupport::ReadOnlyDirectory readOnly(dir.Path() / "Data");
+    if (!readOnly.active()) GTEST_SKIP() << "no way to make a directory read-only here; the directory-in-the-way case covers it";
     EXPECT_FALSE(SaveLoadManager::SaveFile("new", "f", "Data"));
     EXPECT_TRUE(log.Contains(LogType::Error, "Tried to save file " + Root() + "/Data/f but it was an exception: "));
     EXPECT_EQ(SaveLoadManager::LoadFile("f", "Data"), "old");

@@ -67,10 +67,11 @@ private:
     std::filesystem::path _path;
 };
 
-// The process's headless app, made on first use (before any object a target keeps).
+// The process's headless app, made on first use (before any object a target keeps). Never
+// destroyed: the world it tears down is itself a static, gone by then at exit.
 inline Platform::HeadlessApp& App() {
-    static Platform::HeadlessApp app(60.0);
-    return app;
+    static auto* app = new Platform::HeadlessApp(60.0);
+    return *app;
 }
 
 // Runs a routine to its end on the shared headless app; false when it did not end in time.

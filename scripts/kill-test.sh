@@ -257,8 +257,9 @@ def kills(total, rng, work):
             context = "round %d kill %d (level %d)" % (r, k + 1, level)
             log_path = os.path.join(work, "run.log")
             game = run_game(directory, LAST_LEVEL - level + 1, log_path)
-            # Mostly within a level or two of play, now and then at the very start of the boot.
-            delay = rng.uniform(0.0, 0.05) if rng.random() < 0.15 else rng.uniform(0.05, 0.6)
+            # A boot takes about 0.3 s and a level about 0.25 s: mostly within the first levels of a
+            # run (where the saves are), now and then during the boot.
+            delay = rng.uniform(0.0, 0.35) if rng.random() < 0.15 else rng.uniform(0.35, 1.6)
             try:
                 game.wait(timeout=delay)
                 ended = True
@@ -330,10 +331,21 @@ def play_through_fault(directory, name, work, expect_reason, keep=None):
     else:
         print("kill-test: %s: played on; notice: %s" % (name, notices[0][len("[SaveFailureNotice] "):]), flush=True)
     if keep is not None:
+        # A won level deletes its saved state, which a full disk allows: absent is whole too.
         now = snapshot(directory)
         for rel, data in keep.items():
-            if now.get(rel) != data:
+            if now.get(rel) != data and not (rel.endswith("currentLevelStatus") and rel not in now):
                 fail("%s: the earlier save %s did not stay whole" % (name, rel))
+
+def fill_disk(path):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
+    try:
+        while True:
+            os.write(fd, b"\0" * 4096)
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
 
 def mount(*args):
     return subprocess.run(["mount", *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
@@ -350,12 +362,7 @@ def faults(work):
                 fail("disk full: could not make the saves to keep")
             else:
                 keep = {k: v for k, v in snapshot(directory).items() if k.startswith("Data/")}
-                with open(os.path.join(point, "filler"), "wb") as filler:
-                    try:
-                        while True:
-                            filler.write(b"\0" * 4096); filler.flush()
-                    except OSError:
-                        pass
+                fill_disk(os.path.join(point, "filler"))
                 play_through_fault(directory, "disk full", work, "No space left on device", keep)
         finally:
             subprocess.run(["umount", point])

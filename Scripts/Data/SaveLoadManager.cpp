@@ -47,6 +47,9 @@ void SaveBytes(std::string_view bytes, std::string_view p_name, std::string_view
 
 }  // namespace
 
+Platform::Event<const std::string&> SaveLoadManager::OnSaved;
+Platform::Event<const std::string&, const std::string&> SaveLoadManager::OnSaveFailed;
+
 std::string SaveLoadManager::Root() {
     std::string root = fs::absolute(Platform::DataDirectory::Path()).lexically_normal().generic_string();
     while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -87,20 +90,33 @@ void SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view
         _internalRegularSaveFile(p_file_content, GetPath(p_file_name, {}));
         return;
     }
-    if (!DirectoryExists(p_directory, {})) fs::create_directories(PathOf(GetPath(p_directory, {})));
+    if (!DirectoryExists(p_directory, {})) {
+        try {
+            fs::create_directories(PathOf(GetPath(p_directory, {})));
+        } catch (const fs::filesystem_error& error) {
+            OnSaveFailed.Raise(GetPath(p_file_name, p_directory), error.code().message());
+            throw;
+        }
+    }
     _internalRegularSaveFile(p_file_content, GetPath(p_file_name, p_directory));
 }
 
 void SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path) {
+    std::string reason;
     try {
         Log::Info("[SaveLoadManager][_internalRegularSaveFile] Saving file " + p_path);
         std::string bytes;
         bytes.reserve(kByteOrderMark.size() + p_file_content.size());
         bytes.append(kByteOrderMark).append(p_file_content);
-        WriteBytes(PathOf(p_path), bytes);
-    } catch (const std::exception&) {
-        Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception");
+        if (Platform::WriteFileAtomically(PathOf(p_path), bytes, &reason)) {
+            OnSaved.Raise(p_path);
+            return;
+        }
+    } catch (const std::exception& error) {
+        reason = error.what();
     }
+    Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception");
+    OnSaveFailed.Raise(p_path, reason);
 }
 
 bool SaveLoadManager::FileExists(std::string_view p_file_name, std::string_view p_directory) {

@@ -10,6 +10,7 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/Scenes/GameScene.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/UI/SaveFailureNotice.h"
 
 using namespace Platform;
 
@@ -28,5 +29,6 @@ void BootScene::Register() {
         game->gameEnvironmentType = GameEnvironmentFromName(BuildSettings::kEnvironment);
 
         managers->AddComponent<CameraManager>();
+        BuildSaveFailureNotice();
     });
 }

@@ -85,23 +85,26 @@ std::string SaveLoadManager::_intenalRegularLoadFile(const std::string& p_path) 
     }
 }
 
-void SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory) {
-    if (p_directory.empty()) {
-        _internalRegularSaveFile(p_file_content, GetPath(p_file_name, {}));
-        return;
-    }
-    if (!DirectoryExists(p_directory, {})) {
-        try {
-            fs::create_directories(PathOf(GetPath(p_directory, {})));
-        } catch (const fs::filesystem_error& error) {
-            OnSaveFailed.Raise(GetPath(p_file_name, p_directory), error.code().message());
-            throw;
+bool SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory,
+                               std::string* p_reason) {
+    if (!p_directory.empty() && !DirectoryExists(p_directory, {})) {
+        const std::string directory = GetPath(p_directory, {});
+        std::error_code error;
+        fs::create_directories(PathOf(directory), error);
+        if (error) {
+            const std::string reason = "cannot create the directory " + directory + ": " + error.message();
+            Log::Error("[SaveLoadManager][SaveFile] Tried to save file " + GetPath(p_file_name, p_directory) +
+                       " but it was an exception: " + reason);
+            if (p_reason) *p_reason = reason;
+            OnSaveFailed.Raise(GetPath(p_file_name, p_directory), reason);
+            return false;
         }
     }
-    _internalRegularSaveFile(p_file_content, GetPath(p_file_name, p_directory));
+    return _internalRegularSaveFile(p_file_content, GetPath(p_file_name, p_directory), p_reason);
 }
 
-void SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path) {
+bool SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path,
+                                               std::string* p_reason) {
     std::string reason;
     try {
         Log::Info("[SaveLoadManager][_internalRegularSaveFile] Saving file " + p_path);
@@ -110,13 +113,16 @@ void SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, 
         bytes.append(kByteOrderMark).append(p_file_content);
         if (Platform::WriteFileAtomically(PathOf(p_path), bytes, &reason)) {
             OnSaved.Raise(p_path);
-            return;
+            return true;
         }
     } catch (const std::exception& error) {
         reason = error.what();
     }
-    Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception");
+    if (reason.empty()) reason = "unknown error";
+    Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception: " + reason);
+    if (p_reason) *p_reason = reason;
     OnSaveFailed.Raise(p_path, reason);
+    return false;
 }
 
 bool SaveLoadManager::FileExists(std::string_view p_file_name, std::string_view p_directory) {

@@ -313,7 +313,7 @@ def prepare_saves(directory, work):
             return True
     return False
 
-def play_through_fault(directory, name, work, expect_reason, keep=None):
+def play_through_fault(directory, name, work, expect_reason, keep=None, exact=True):
     log_path = os.path.join(work, name + ".log")
     game = run_game(directory, 2, log_path)
     try:
@@ -331,11 +331,18 @@ def play_through_fault(directory, name, work, expect_reason, keep=None):
     else:
         print("kill-test: %s: played on; notice: %s" % (name, notices[0][len("[SaveFailureNotice] "):]), flush=True)
     if keep is not None:
-        # A won level deletes its saved state, which a full disk allows: absent is whole too.
         now = snapshot(directory)
-        for rel, data in keep.items():
-            if now.get(rel) != data and not (rel.endswith("currentLevelStatus") and rel not in now):
-                fail("%s: the earlier save %s did not stay whole" % (name, rel))
+        if exact:
+            for rel, data in keep.items():
+                if now.get(rel) != data:
+                    fail("%s: the earlier save %s did not stay as it was" % (name, rel))
+        else:
+            # A full disk still lets a won level delete its state, and the block that frees may take
+            # the next save: every file is then one whole version, progress never behind.
+            saves = check_saves(directory, name)
+            before = json.loads(keep["Data/playerProgress"][len(BOM):])["currentLevel"]
+            if "Data/playerProgress" not in saves or progress_level(saves) < before:
+                fail("%s: the progress went missing or backward" % name)
 
 def fill_disk(path):
     fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
@@ -363,7 +370,7 @@ def faults(work):
             else:
                 keep = {k: v for k, v in snapshot(directory).items() if k.startswith("Data/")}
                 fill_disk(os.path.join(point, "filler"))
-                play_through_fault(directory, "disk full", work, "No space left on device", keep)
+                play_through_fault(directory, "disk full", work, "No space left on device", keep, exact=False)
         finally:
             subprocess.run(["umount", point])
     else:

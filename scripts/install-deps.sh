@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev
   nlohmann-json3-dev libstb-dev
   libssl-dev libsqlite3-dev
+  libboost1.81-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
   xvfb xauth

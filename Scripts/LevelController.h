@@ -26,6 +26,7 @@
 
 class Flask;
 class FlaskPool;
+class UIIntroTutorial;
 class LevelsDataScriptable;
 namespace Platform {
 class Transform;
@@ -55,10 +56,15 @@ public:
     // are the top and bottom fifths of the camera's view.
     Platform::Handle<Platform::UI::RectTransform> topLevelLimit;
     Platform::Handle<Platform::UI::RectTransform> botLevelLimit;
+    // The game screen overlay's intro tutorial: started at levels 1 and 2, switched off at the
+    // others, and asked whether a touch may reach a flask while it runs.
+    Platform::Handle<UIIntroTutorial> introTutorial;
     // The level state, owned by the data manager; outlives the scene.
     LevelsDataScriptable* levelData = nullptr;
 
-    std::vector<Flask*> levelFlasks;
+    // Checked handles: a flask object can be recycled or destroyed while the controller still
+    // lists it (the pool clears, the scene unloads).
+    std::vector<Platform::Handle<Flask>> levelFlasks;
     std::vector<Platform::Vec2> spawnPoints;
     float currentLevelScaleFactor = 1;
     Platform::RoutineHandle _showLevelIntroAnimation;
@@ -66,10 +72,19 @@ public:
     float _flaskHalfHeigthInWorldSpace = 0.5f;
     float _widthOfLevelBeforeScaleFactor = 0;
     int currentLevelRows = 1;
-    std::vector<Flask*> p_flaskSortingOrder;
-    Flask* currentSelectedFlask = nullptr;
+    // The flasks drawn in front while they pour, in the order they started.
+    std::vector<Platform::Handle<Flask>> p_flaskSortingOrder;
+    Platform::Handle<Flask> currentSelectedFlask;
 
+    // Builds the level state's flasks on the screen; a board already shown is discarded first
+    // (DeactivateLevelFlasks).
     void SetLevel(bool p_showIntroAnim);
+    // Discards the board: drops the selection (raising onFlaskSelected with none when a flask was
+    // lifted), puts the flasks drawn in front back, returns every level flask to the pool
+    // (deactivated; one the pool does not know is deactivated in place) and empties levelFlasks.
+    // Every path that throws the board away and builds another goes through here, so no flask of
+    // the old board can stay lifted or become the source of a later pour.
+    void DeactivateLevelFlasks();
     void CreateSpawnPointsListAndCenterFlasks(int p_numberOfFlasks);
     float GetFlaskParentScaleFactor();
     void AdjustBackgroundToCameraSize();
@@ -80,6 +95,9 @@ public:
     void ResultScreenLevelAnim();
     Platform::Routine C_ShowLevelIntroAnimation();
     void MoveSortingLayerToFront(bool p_moveFront, Flask* p_flask);
+    // Tutorial 1 at level 1, tutorial 2 at level 2 (over the level's flasks in layout order); the
+    // tutorial switched off at any other level.
+    void SetTutorialForLevel(int p_level);
 
     // One tap's hit test result: the collider hit, or none.
     void CheckRaycast(Platform::Collider2D* p_hit);

@@ -13,7 +13,7 @@ packages=(
   libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth xfonts-base
 )
 
 missing=()

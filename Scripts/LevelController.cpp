@@ -26,6 +26,7 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/Scriptables/PlayerProgressSO.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/UI/UIIntroTutorial.h"
 
 using namespace Platform;
 
@@ -153,6 +154,22 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
         if (CameraManager::Instance) CameraManager::Instance->Toggle3dDarkUnderlay(false);
         _showLevelIntroAnimation.StartReplacing(*this, C_ShowLevelIntroAnimation());
     }
+    SetTutorialForLevel(CurrentLevel());
+}
+
+void LevelController::SetTutorialForLevel(int p_level) {
+    UIIntroTutorial* tutorial = introTutorial.get();
+    if (!tutorial) return;
+    if (p_level == 1 || p_level == 2) {
+        tutorial->gameObject().SetActive(true);
+        if (p_level == 1) {
+            tutorial->StartTutorial1(levelFlasks);
+        } else {
+            tutorial->StartTutorial2(levelFlasks);
+        }
+    } else {
+        tutorial->gameObject().SetActive(false);
+    }
 }
 
 void LevelController::DeactivateLevelFlasks() {
@@ -271,6 +288,7 @@ void LevelController::CheckRaycast(Collider2D* p_hit) {
     if (!p_hit || p_hit->gameObject().tag() != "Flask") return;
     Flask* flask = p_hit->gameObject().GetComponent<Flask>();
     if (!flask || !flask->flaskData || !levelData) return;
+    if (const UIIntroTutorial* tutorial = introTutorial.get(); tutorial && !tutorial->AllowsTouchOn(flask)) return;
     if (flask->flaskData->IsCompleted()) return;
     if (Flask* selected = currentSelectedFlask.get()) {
         if (flask == selected) {

@@ -23,6 +23,8 @@
 #include "Scripts/UI/BackgroundSparkBump.h"
 #include "Scripts/UI/CameraManager.h"
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
+#include "Scripts/UI/UIIntroTutorial.h"
+#include "Scripts/UI/UIIntroTutorialBuilder.h"
 
 using namespace Platform;
 
@@ -95,6 +97,7 @@ void BuildUnderlay() {
 struct Margins {
     UI::RectTransform* top = nullptr;
     UI::RectTransform* bottom = nullptr;
+    GameObject* safeArea = nullptr;
 };
 
 // The margin markers on a canvas scaled as the overlay's is, inside the screen's safe area. Built
@@ -111,6 +114,7 @@ Margins BuildMargins(bool p_showSkipButton) {
     safeObject->AddComponent<NotchSafeArea>();
 
     Margins margins;
+    margins.safeArea = safeObject;
     GameObject* top = GameObject::Create("TopLevelLimit", &safeObject->transform());
     margins.top = top->AddComponent<UI::RectTransform>();
     margins.top->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -GameScene::kTopMarginFromTop}, {10, 10});
@@ -146,6 +150,7 @@ void GameScene::Build(LevelsDataScriptable* p_levels) {
     controller->levelData = p_levels;
     controller->topLevelLimit = margins.top;
     controller->botLevelLimit = margins.bottom;
+    controller->introTutorial = &BuildIntroTutorialOverlay(*margins.safeArea);
 
     BuildBackground(*controller);
     BuildUnderlay();

@@ -10,6 +10,7 @@
 #include "Scripts/AudioManager.h"
 #include "Scripts/EventsManager/EventsManager.h"
 #include "Scripts/LevelController.h"
+#include "Scripts/sdks/AdsManager.h"
 
 using namespace Platform;
 
@@ -70,6 +71,7 @@ Routine GameManager::C_InitGame() {
     if (FirebaseManager::Instance) FirebaseManager::Instance->StartFirebase();
     co_await WaitForSeconds(BOOT_STEP_DELAY);
 
+    if (AdsManager::Instance) AdsManager::Instance->StartManager();
     co_await WaitForSeconds(BOOT_STEP_DELAY);
 
     SceneManager::LoadScene("GameScene");
@@ -82,6 +84,7 @@ void GameManager::LevelCompleted() {
     // replays this level from its template, never opening its board as the next level's.
     if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
     if (data && data->playerProgress) data->playerProgress->LevelCompleted();
+    if (AdsManager::Instance) AdsManager::Instance->ShowBanner(true);
     if (data && data->playerProgress) EventsManager::CompletedLevelsEvent(data->playerProgress->CurrentLevel());
     _levelCompletedCoroutine.StartReplacing(*this, C_LevelCompleted());
 }
@@ -94,8 +97,16 @@ Routine GameManager::C_LevelCompleted() {
     if (AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::levelCompleted);
 }
 
-void GameManager::GoToNextLevel(bool /*p_showInterstitial*/) {
-    // No ad manager in this build: the interstitial is never ready, so the next level starts now.
+void GameManager::GoToNextLevel(bool p_showInterstitial) {
+    AdsManager* ads = AdsManager::Instance;
+    DataManager* data = DataManager::Instance;
+    const int currentLevel = data && data->playerProgress ? data->playerProgress->CurrentLevel() : 0;
+    if (ads && ads->state_interstitial == E_AdState::Ready && p_showInterstitial && currentLevel > 3) {
+        ads->ShowInterstitialAd([handle = Handle<GameManager>(this)] {
+            if (handle) handle->StartNextLevel();
+        }, "");
+        return;
+    }
     StartNextLevel();
 }
 

@@ -11,7 +11,9 @@
        Boost, OpenSSL     only in the .cpp files of Platform/Net/ and Platform/Crypto/
        stb                only in Platform/Graphics/ImageCodec.cpp
    Server/ and Tools/ (programs of their own) may include any of them, and so may the tests and
-   benchmarks of an allowed place (tests/Platform/Net/*.cpp, tests/Server/, ...).
+   benchmarks of an allowed place (tests/Platform/Net/*.cpp, tests/Server/, ...). The .cpp files
+   of tests/Support/ may use Boost and OpenSSL for the test peers they run (a scripted TLS
+   server, test certificates); their headers may not, so no test sees those libraries.
 
 Usage: check-includes.py [ROOT]   (ROOT defaults to the repository this script lives in)
 """
@@ -54,6 +56,9 @@ def allowed_third_party(relative, library):
     """Whether the file at `relative` (a PurePosixPath from the root) may include the library."""
     parts = relative.parts
     if parts[0] in ("Server", "Tools"):
+        return True
+    if (parts[0] == "tests" and len(parts) == 3 and parts[1] == "Support" and relative.suffix in (".cpp", ".cc")
+            and library in ("Boost", "OpenSSL")):
         return True
     # Tests and benchmarks mirror the tree: they may do what the place they test may do.
     if parts[0] in ("tests", "bench") and len(parts) > 1:
@@ -128,8 +133,8 @@ def check(root):
 
 ALLOWED_TEXT = {
     "SDL": "Platform/Sdl/, Server/, Tools/",
-    "Boost": "the .cpp files of Platform/Net/ and Platform/Crypto/, Server/, Tools/",
-    "OpenSSL": "the .cpp files of Platform/Net/ and Platform/Crypto/, Server/, Tools/",
+    "Boost": "the .cpp files of Platform/Net/, Platform/Crypto/ and tests/Support/, Server/, Tools/",
+    "OpenSSL": "the .cpp files of Platform/Net/, Platform/Crypto/ and tests/Support/, Server/, Tools/",
     "stb": "Platform/Graphics/ImageCodec.cpp, Server/, Tools/",
 }
 

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedCase{"ServerAndToolsUseAnyLibrary", "Server/Main.cpp",
                     "#include <boost/asio.hpp>\n#include <openssl/ssl.h>\n#include <SDL.h>\n", true, ""},
         PlantedCase{"TestsOfAnAllowedPlace", "tests/Platform/Net/TlsPeerTest.cpp", "#include <boost/asio.hpp>\n", true, ""},
+        PlantedCase{"TestPeerSource", "tests/Support/ScriptedPeer.cpp", "#include <boost/beast/websocket.hpp>\n", true, ""},
+        PlantedCase{"TestPeerHeader", "tests/Support/ScriptedPeer.h", "#include <openssl/ssl.h>\n", false,
+                    "tests/Support/ScriptedPeer.h:1: includes the OpenSSL header"},
         PlantedCase{"TestsElsewhere", "tests/Scripts/FlaskTest.cpp", "#include <SDL.h>\n", false,
                     "tests/Scripts/FlaskTest.cpp:1: includes the SDL header"}),
     [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });

@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
   xvfb xauth
+  clang-14 libclang-rt-14-dev python3
 )
 
 missing=()

@@ -1,7 +1,7 @@
 // Decant's entry point: builds the platform for this device, opens the boot scene and runs the
 // frame loop.
 //
-//   decant [--data-dir DIR] [--autoplay [--levels N]]
+//   decant [--data-dir DIR] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]
 //          [--headless [--frames N] [--screenshot FILE] [--size WxH]]
 //   decant --demo ...                 the presentation layer's diagnostic scene (see Demo.h)
 //
@@ -9,6 +9,8 @@
 // virtual clock with no window: N frames (default 600, ten seconds of game time; with --autoplay,
 // until the levels are played), then optionally writes the last frame as a PNG. --autoplay
 // solves each level and taps its moves, for N levels (default 1 headless, endless in a window).
+// --ads picks the ad network: the simulated one (default; FILL its fill rate, 0 to 1, default
+// 0.85) or none. Headless, its ads run on the virtual clock and close themselves.
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -25,6 +27,9 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Platform/Sdk/AdMediationSdk.h"
+#include "Platform/Sdk/DisabledAdNetwork.h"
+#include "Platform/Sdk/SimulatedAdNetwork.h"
 #include "Platform/Sdl/SdlServices.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
@@ -41,6 +46,7 @@ struct Options {
     int height = 1920;
     bool autoplay = false;
     int levels = -1;
+    std::string ads = "sim";
     bool ok = true;
 };
 
@@ -53,7 +59,7 @@ bool ParseSize(std::string_view p_text, int& p_width, int& p_height) {
 }
 
 constexpr std::string_view kUsage =
-    "usage: decant [--data-dir DIR] [--autoplay [--levels N]]\n"
+    "usage: decant [--data-dir DIR] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]\n"
     "              [--headless [--frames N] [--screenshot FILE] [--size WxH]]\n"
     "       decant --demo [--screenshot FILE --frames N] [--size WxH] [--grid 18]\n"
     "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n";
@@ -78,6 +84,12 @@ Options ParseOptions(int argc, char** argv) {
             options.dataDir = argv[++i];
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++i];
+        } else if (arg == "--ads" && hasValue) {
+            options.ads = argv[++i];
+            if (options.ads != "off" && !Platform::SimulatedAdNetwork::ParseFillRate(options.ads)) {
+                Platform::Log::Error("--ads takes sim, sim:FILL (FILL from 0 to 1) or off, not " + options.ads);
+                options.ok = false;
+            }
         } else if (arg == "--size" && hasValue) {
             options.ok = ParseSize(argv[++i], options.width, options.height) && options.ok;
         } else {
@@ -108,6 +120,20 @@ AutoplayDriver* StartAutoplay(int p_levels) {
     driver->solver = SolveForAutoplay;
     driver->levelsToPlay = p_levels;
     return driver;
+}
+
+// The ad network of this run: on the virtual clock (headless) its cards close by themselves.
+void InstallAdNetwork(const Options& options) {
+    if (options.ads == "off") {
+        Platform::AdMediationSdk::Install(std::make_unique<Platform::DisabledAdNetwork>());
+        return;
+    }
+    Platform::SimulatedAdNetwork::Options network;
+    network.fillRate = Platform::SimulatedAdNetwork::ParseFillRate(options.ads).value_or(network.fillRate);
+    network.clock = options.headless ? Platform::SimulatedAdNetwork::Clock::Virtual : Platform::SimulatedAdNetwork::Clock::Real;
+    network.autoClose = options.headless;
+    network.seed = 20261223;
+    Platform::AdMediationSdk::Install(std::make_unique<Platform::SimulatedAdNetwork>(network));
 }
 
 void LoadBoot() {
@@ -166,5 +192,8 @@ int main(int argc, char** argv) {
     if (!options.ok) return 2;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);
-    return options.headless ? RunHeadless(options) : RunWindow(options);
+    InstallAdNetwork(options);
+    const int exitCode = options.headless ? RunHeadless(options) : RunWindow(options);
+    Platform::AdMediationSdk::ResetInstance();  // stops the network's worker before the statics go
+    return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Host/PresentationBackend.h"
 
+#include "Platform/Host/AdOverlay.h"
 #include "Platform/Host/FrameRenderer.h"
 #include "Platform/Input/Input.h"
 #include "Platform/UI/EventSystem.h"
@@ -8,6 +9,7 @@ namespace Platform {
 
 void PresentationBackend::PollEvents() {
     CollectEvents();
+    AdOverlay::BeginFrame();
     Input::BeginFrame();
     UI::EventSystem::ProcessFrame();
 }

@@ -11,9 +11,11 @@ packages=(
   nlohmann-json3-dev libstb-dev
   libssl-dev openssl libsqlite3-dev
   libboost1.81-dev
+  libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
   xvfb xauth
+  clang-14 libclang-rt-14-dev python3
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "Scripts/Scenes/GameScene.h"
 #include "Scripts/SoftHardCloseManager.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/UI/SaveFailureNotice.h"
 #include "Scripts/sdks/AdsIdsManager.h"
 #include "Scripts/sdks/AdsManager.h"
 #include "Scripts/sdks/EventExecutor.h"
@@ -38,5 +39,6 @@ void BootScene::Register() {
         game->gameEnvironmentType = GameEnvironmentFromName(BuildSettings::kEnvironment);
 
         managers->AddComponent<CameraManager>();
+        BuildSaveFailureNotice();
     });
 }

@@ -11,6 +11,8 @@
 // solves each level and taps its moves, for N levels (default 1 headless, endless in a window).
 // --ads picks the ad network: the simulated one (default; FILL its fill rate, 0 to 1, default
 // 0.85) or none. Headless, its ads run on the virtual clock and close themselves.
+// A shipped level table the game cannot play ends the program at start-up with exit code 3 and
+// the reason in the log (and, in a window, in a message box).
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -19,6 +21,7 @@
 #include <string_view>
 
 #include "Demo.h"
+#include "LevelTableGate.h"
 #include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Host/HeadlessPresentation.h"
@@ -148,6 +151,7 @@ int RunHeadless(const Options& options) {
         options.width, options.height, drawing ? Platform::HeadlessRenderer::Software : Platform::HeadlessRenderer::Null);
     Platform::HeadlessPresentation* view = presentation.get();
     app.SetBackend(std::move(presentation));
+    if (const int refused = LevelTableGate::Check()) return refused;
     LoadBoot();
     AutoplayDriver* driver = options.autoplay ? StartAutoplay(options.levels > 0 ? options.levels : 1) : nullptr;
     const int frames = options.frames > 0                    ? options.frames
@@ -176,6 +180,7 @@ int RunWindow(const Options& options) {
     Platform::SoundSynth::Prepare();
     Platform::Application app;
     app.SetBackend(std::move(window));
+    if (const int refused = LevelTableGate::Check()) return refused;
     LoadBoot();
     if (options.autoplay) {
         AutoplayDriver* driver = StartAutoplay(options.levels > 0 ? options.levels : std::numeric_limits<int>::max());

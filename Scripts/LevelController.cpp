@@ -24,6 +24,8 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/Scriptables/PlayerProgressSO.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/UI/MainGameCanvasManager.h"
+#include "Scripts/UI/UIElementAnimation.h"
 
 using namespace Platform;
 
@@ -122,6 +124,11 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
     FirebaseManager::CrashlyticsCustomKey("SetLevel", std::to_string(CurrentLevel()));
 
     LevelData& level = levelData->currentLevelData;
+    MainGameCanvasManager* canvas = MainGameCanvasManager::Instance;
+    if (canvas) {
+        canvas->ToogleExtraSpaceForSkipButton(level.mustShowSkipButton);
+        if (level.mustShowSkipButton && canvas->skipButtonAnim) canvas->skipButtonAnim->Show(true, 0, false);
+    }
     CreateSpawnPointsListAndCenterFlasks(static_cast<int>(level.flasks.size()));
     AdjustBackgroundToCameraSize();
 
@@ -149,14 +156,30 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
 
     if (p_showIntroAnim) {
         if (CameraManager::Instance) CameraManager::Instance->Toggle3dDarkUnderlay(false);
+        if (canvas) canvas->ToggleDarkUnderlay(false);
         _showLevelIntroAnimation.StartReplacing(*this, C_ShowLevelIntroAnimation());
     }
+
+    // The first two levels teach the game through the tutorial overlay when there is one; every
+    // other level shows the title and the item buttons.
+    if (canvas) canvas->ShowAndSetLevelUI(true);
 }
 
 Routine LevelController::C_ShowLevelIntroAnimation() {
     for (Flask* flask : levelFlasks) flask->SetToInitialPosition();
     Showflasks(true);
     co_await WaitForSeconds(0.9f);
+    if (MainGameCanvasManager::Instance) MainGameCanvasManager::Instance->ToggleCanvasInteraction(true);
+}
+
+void LevelController::DeactivateLevelFlasks() {
+    DeselectFlask(false);
+    for (Flask* flask : std::vector<Flask*>(p_flaskSortingOrder)) MoveSortingLayerToFront(false, flask);
+    p_flaskSortingOrder.clear();
+    for (Flask* flask : levelFlasks) {
+        if (flask) flask->gameObject().SetActive(false);
+    }
+    levelFlasks.clear();
 }
 
 void LevelController::Showflasks(bool p_show) {

@@ -22,6 +22,7 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/UI/BackgroundSparkBump.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
 
 using namespace Platform;
@@ -97,10 +98,14 @@ struct Margins {
     UI::RectTransform* bottom = nullptr;
 };
 
-// The margin markers on a canvas scaled as the overlay's is, inside the screen's safe area. Built
-// before the level controller, so that the canvas has its phone or tablet scaling when the
-// controller starts and reads the markers.
+// The margin markers: the overlay's own when it exists (the boot scene builds it). A game scene
+// built without the boot (benchmarks, tools) gets markers of its own on a canvas scaled as the
+// overlay's is, inside the screen's safe area, built before the level controller so that the
+// canvas has its phone or tablet scaling when the controller starts and reads them.
 Margins BuildMargins(bool p_showSkipButton) {
+    if (const MainGameCanvasManager* overlay = MainGameCanvasManager::Instance) {
+        return {overlay->topLevelLimit.get(), overlay->botLevelLimit.get()};
+    }
     UI::Canvas* canvas = UI::Canvas::Create("LevelMarginsCanvas");
     auto* modifier = canvas->gameObject().AddComponent<TabletCanvasScallerModifier>();
     modifier->matchForMobile = 0;

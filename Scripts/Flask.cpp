@@ -52,10 +52,13 @@ void Flask::Start() {
 }
 
 void Flask::OnDisable() {
+    const bool wasPouring = isPouringWater;
     if (_pouringWaterAnim.IsRunning()) _pouringWaterAnim.Stop();
-    // A disabled flask goes back to the pool whole: its background under its pivot (it may have
-    // been left under the pool by a fill), its stream hidden and under the flask, and none of its
-    // tweens left to write into the object the pool hands out next.
+    // A disabled flask goes back to the pool whole: no pour under way (free to be lifted, its
+    // collider on, drawn at its own depth again, the glass upright on its pivot), its background
+    // under its pivot (it may have been left under the pool by a fill), its stream hidden and under
+    // the flask, and none of its tweens left to write into the object the pool hands out next. The
+    // contents are not touched: a pour changes them when it starts.
     PutBackgroundUnderPivot();
     if (Liquid* stream = liquid.get()) {
         stream->gameObject().SetActive(false);
@@ -77,6 +80,15 @@ void Flask::OnDisable() {
     }
     if (SpriteRenderer* bg = flaskBgRenderer.get()) Tweens::KillTarget(bg);
     beingPoured = false;
+    isPouringWater = false;
+    SetColliderEnabled(true);
+    if (wasPouring) FlaskSessionLinks::StopPourSound(pouringWaterSource.get());
+    MoveSortingLayerToFront(false);
+    transform().SetLocalRotationZ(0);
+    if (Transform* pivot = pivotParentTransform.get()) {
+        const Vec3 local = pivot->localPosition();
+        pivot->SetLocalPosition({0, local.y, local.z});
+    }
 }
 
 bool Flask::SameColor(Color p_a, Color p_b) {
@@ -216,8 +228,7 @@ void Flask::SetFillValue(float p_value) { fillAmount = p_value; }
 bool Flask::TryToPourWater(Flask& p_receiverFlask) {
     if (!flaskData || !p_receiverFlask.flaskData || &p_receiverFlask == this) return false;
     if (!PlanPour(*flaskData, isPouringWater, *p_receiverFlask.flaskData, p_receiverFlask.isPouringWater)) return false;
-    PourWater(p_receiverFlask);
-    return true;
+    return PourWater(p_receiverFlask);
 }
 
 bool Flask::CanPourWater(const Flask& p_receiverFlask) const {
@@ -225,11 +236,8 @@ bool Flask::CanPourWater(const Flask& p_receiverFlask) const {
     return ::CanPourWater(*flaskData, *p_receiverFlask.flaskData);
 }
 
-void Flask::PourWater(Flask& p_receiverFlask) {
-    isPouringWater = true;
-    SetColliderEnabled(false);
-    FadeLiftGlow(false);  // the halo marks a choice; once pouring, the stream is what matters
-
+bool Flask::PourWater(Flask& p_receiverFlask) {
+    if (!flaskData || !p_receiverFlask.flaskData) return false;
     PourPlan plan;
     plan.receiver = &p_receiverFlask;
     plan.run = flaskData->AmountOfSameColorOnTop();
@@ -240,11 +248,23 @@ void Flask::PourWater(Flask& p_receiverFlask) {
     plan.startAngle = LocalDatabase::GetRotationAngleWithIndex(parts, parts - empty);
     plan.finishAngle = LocalDatabase::GetRotationAngleWithIndex(parts, parts - empty - plan.amount);
     plan.fillAfterPouring = fillAmount - partFillAmountValue * static_cast<float>(plan.amount);
+    const E_FillColor color = flaskData->ColorOnTop();
 
-    p_receiverFlask.ReceiveWater(flaskData->ColorOnTop(), plan.amount);
-    flaskData->RemoveTopColor(plan.amount);
+    // The animation starts first: the scheduler refuses a routine of a disabled or inactive
+    // flask, and a pour that cannot play must not move liquid that the board would never show.
+    // Its first stage reads no contents, so changing them right after it has started is safe.
+    isPouringWater = true;
+    if (!_pouringWaterAnim.StartUnlessRunning(*this, C_PourWater(plan))) {
+        isPouringWater = false;
+        Log::Warning("[Flask][PourWater] The pour animation could not start: nothing was poured");
+        return false;
+    }
+    SetColliderEnabled(false);
+    FadeLiftGlow(false);  // the halo marks a choice; once pouring, the stream is what matters
     MoveSortingLayerToFront(true);
-    _pouringWaterAnim.StartUnlessRunning(*this, C_PourWater(plan));
+    p_receiverFlask.ReceiveWater(color, plan.amount);
+    flaskData->RemoveTopColor(plan.amount);
+    return true;
 }
 
 Routine Flask::C_PourWater(PourPlan p_plan) {

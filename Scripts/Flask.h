@@ -101,7 +101,9 @@ public:
     bool TryToPourWater(Flask& p_receiverFlask);
     // Whether p_receiverFlask could take this flask's top colour (looks at the receiver only).
     bool CanPourWater(const Flask& p_receiverFlask) const;
-    void PourWater(Flask& p_receiverFlask);
+    // Starts the pour animation and moves the liquid; false, with no contents changed, when the
+    // animation cannot start (the flask is inactive or disabled, or already pouring).
+    bool PourWater(Flask& p_receiverFlask);
     // On the receiver: the rising fill and, when it has just been completed, the glow.
     void AnimateReceiveWater(float p_duration);
 

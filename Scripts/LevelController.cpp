@@ -132,9 +132,9 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
     CreateSpawnPointsListAndCenterFlasks(static_cast<int>(level.flasks.size()));
     AdjustBackgroundToCameraSize();
 
-    levelFlasks.clear();
+    DeactivateLevelFlasks();
     for (std::size_t i = 0; i < level.flasks.size(); ++i) {
-        if (Flask* flask = AddFlaskToScene(level.flasks[i], static_cast<int>(i), false)) levelFlasks.push_back(flask);
+        if (Flask* flask = AddFlaskToScene(level.flasks[i], static_cast<int>(i), false)) levelFlasks.emplace_back(flask);
     }
 
     if (level.recordData.size() == 1) level.recordData.clear();
@@ -165,8 +165,27 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
     if (canvas) canvas->ShowAndSetLevelUI(true);
 }
 
+void LevelController::DeactivateLevelFlasks() {
+    DeselectFlask(false);
+    const std::vector<Handle<Flask>> inFront = p_flaskSortingOrder;
+    for (const Handle<Flask>& flask : inFront) MoveSortingLayerToFront(false, flask.get());
+    p_flaskSortingOrder.clear();
+    FlaskPool* pool = flasksPool.get();
+    const std::vector<Handle<Flask>> discarded = std::move(levelFlasks);
+    levelFlasks.clear();
+    for (const Handle<Flask>& handle : discarded) {
+        Flask* flask = handle.get();
+        if (!flask) continue;
+        const bool pooled = pool && std::any_of(pool->UsedObjects.begin(), pool->UsedObjects.end(),
+                                                [flask](const Handle<Flask>& used) { return used == flask; });
+        if (pooled) pool->RecycleObject(flask);
+        else flask->gameObject().SetActive(false);
+    }
+}
+
 Routine LevelController::C_ShowLevelIntroAnimation() {
-    for (Flask* flask : levelFlasks) flask->SetToInitialPosition();
+    for (const Handle<Flask>& handle : levelFlasks)
+        if (Flask* flask = handle.get()) flask->SetToInitialPosition();
     Showflasks(true);
     co_await WaitForSeconds(0.9f);
     if (MainGameCanvasManager::Instance) MainGameCanvasManager::Instance->ToggleCanvasInteraction(true);
@@ -186,7 +205,8 @@ void LevelController::Showflasks(bool p_show) {
     if (p_show && AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::flasksIntro);
     const int count = static_cast<int>(levelFlasks.size());
     for (int index = count - 1; index >= 0; --index) {
-        levelFlasks[static_cast<std::size_t>(index)]->ShowFlask(p_show, static_cast<float>(count - 1 - index));
+        if (Flask* flask = levelFlasks[static_cast<std::size_t>(index)].get())
+            flask->ShowFlask(p_show, static_cast<float>(count - 1 - index));
     }
 }
 
@@ -204,10 +224,12 @@ void LevelController::AddNewFlaskToScene(int p_indexWhereAdded) {
         Tween::Scale(pool->transform(), Vec3{scale, scale, scale}, 0.5f).SetEase(Ease::OutSine);
     }
     Flask* added = AddFlaskToScene(level.flasks[static_cast<std::size_t>(p_indexWhereAdded)], p_indexWhereAdded, true);
-    if (added) levelFlasks.insert(levelFlasks.begin() + p_indexWhereAdded, added);
+    if (added) levelFlasks.insert(levelFlasks.begin() + p_indexWhereAdded, Handle<Flask>(added));
     for (std::size_t i = 0; i < levelFlasks.size() && i < spawnPoints.size(); ++i) {
-        levelFlasks[i]->SetReferencePosition(spawnPoints[i]);
-        levelFlasks[i]->LerpToRefencePos();
+        Flask* flask = levelFlasks[i].get();
+        if (!flask) continue;
+        flask->SetReferencePosition(spawnPoints[i]);
+        flask->LerpToRefencePos();
     }
 }
 
@@ -216,16 +238,20 @@ void LevelController::ResultScreenLevelAnim() {
         Tween::Scale(pool->transform(), Vec3::One(), 0.5f).SetEase(Ease::OutSine);
         Tween::Move(pool->transform(), Vec3{0, 0, 0}, 0.5f).SetEase(Ease::OutSine);
     }
-    for (Flask* flask : levelFlasks) flask->FadeFlaskBackground();
+    for (const Handle<Flask>& handle : levelFlasks)
+        if (Flask* flask = handle.get()) flask->FadeFlaskBackground();
 }
 
 void LevelController::MoveSortingLayerToFront(bool p_moveFront, Flask* p_flask) {
     if (!p_flask) return;
-    auto it = std::find(p_flaskSortingOrder.begin(), p_flaskSortingOrder.end(), p_flask);
+    // Entries of flasks that died meanwhile would shift the order of the living ones.
+    std::erase_if(p_flaskSortingOrder, [](const Handle<Flask>& h) { return !h; });
+    auto it = std::find_if(p_flaskSortingOrder.begin(), p_flaskSortingOrder.end(),
+                           [p_flask](const Handle<Flask>& h) { return h == p_flask; });
     int groupOrder = 100, maskFront = p_flask->initialFrontSortingOrder, maskBack = p_flask->initialBackSortingOrder;
     int partOrder = p_flask->currentFlaskIndex + 1;
     if (p_moveFront) {
-        if (it == p_flaskSortingOrder.end()) it = p_flaskSortingOrder.insert(p_flaskSortingOrder.end(), p_flask);
+        if (it == p_flaskSortingOrder.end()) it = p_flaskSortingOrder.insert(p_flaskSortingOrder.end(), Handle<Flask>(p_flask));
         const int i = static_cast<int>(it - p_flaskSortingOrder.begin());
         groupOrder = 195 - 2 * i;
         maskFront = 16 - 2 * i;
@@ -267,7 +293,7 @@ void LevelController::CheckRaycast(Collider2D* p_hit) {
     Flask* flask = p_hit->gameObject().GetComponent<Flask>();
     if (!flask || !flask->flaskData || !levelData) return;
     if (flask->flaskData->IsCompleted()) return;
-    if (Flask* selected = currentSelectedFlask) {
+    if (Flask* selected = currentSelectedFlask.get()) {
         if (flask == selected) {
             DeselectFlask(true);
             return;
@@ -292,7 +318,7 @@ void LevelController::CheckRaycast(Collider2D* p_hit) {
 
 void LevelController::SelectFlask(Flask* p_selectedFlask) {
     if (!p_selectedFlask) return;
-    currentSelectedFlask = p_selectedFlask;
+    currentSelectedFlask = Handle<Flask>(p_selectedFlask);
     p_selectedFlask->ToggleSelected(true);
     onFlaskTouched.Raise(p_selectedFlask);
     onFlaskSelected.Raise(p_selectedFlask);
@@ -300,9 +326,10 @@ void LevelController::SelectFlask(Flask* p_selectedFlask) {
 }
 
 void LevelController::DeselectFlask(bool p_animate) {
-    if (!currentSelectedFlask) return;
-    if (p_animate) currentSelectedFlask->ToggleSelected(false);
-    currentSelectedFlask = nullptr;
+    Flask* selected = currentSelectedFlask.get();
+    currentSelectedFlask.reset();
+    if (!selected) return;
+    if (p_animate) selected->ToggleSelected(false);
     onFlaskSelected.Raise(nullptr);
 }
 
@@ -316,7 +343,7 @@ void LevelController::AddCompletedFlask() {
 
 std::optional<Vec2> LevelController::ScreenPointOfFlask(int p_index) const {
     if (p_index < 0 || p_index >= static_cast<int>(levelFlasks.size())) return std::nullopt;
-    const Flask* flask = levelFlasks[static_cast<std::size_t>(p_index)];
+    const Flask* flask = levelFlasks[static_cast<std::size_t>(p_index)].get();
     const Camera* camera = Camera::main();
     if (!flask || !camera) return std::nullopt;
     const Collider2D* collider = flask->flaskCollider.get();

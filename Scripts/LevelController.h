@@ -58,7 +58,9 @@ public:
     // The level state, owned by the data manager; outlives the scene.
     LevelsDataScriptable* levelData = nullptr;
 
-    std::vector<Flask*> levelFlasks;
+    // Checked handles: a flask object can be recycled or destroyed while the controller still
+    // lists it (the pool clears, the scene unloads).
+    std::vector<Platform::Handle<Flask>> levelFlasks;
     std::vector<Platform::Vec2> spawnPoints;
     float currentLevelScaleFactor = 1;
     Platform::RoutineHandle _showLevelIntroAnimation;
@@ -66,10 +68,19 @@ public:
     float _flaskHalfHeigthInWorldSpace = 0.5f;
     float _widthOfLevelBeforeScaleFactor = 0;
     int currentLevelRows = 1;
-    std::vector<Flask*> p_flaskSortingOrder;
-    Flask* currentSelectedFlask = nullptr;
+    // The flasks drawn in front while they pour, in the order they started.
+    std::vector<Platform::Handle<Flask>> p_flaskSortingOrder;
+    Platform::Handle<Flask> currentSelectedFlask;
 
+    // Builds the level state's flasks on the screen; a board already shown is discarded first
+    // (DeactivateLevelFlasks).
     void SetLevel(bool p_showIntroAnim);
+    // Discards the board: drops the selection (raising onFlaskSelected with none when a flask was
+    // lifted), puts the flasks drawn in front back, returns every level flask to the pool
+    // (deactivated; one the pool does not know is deactivated in place) and empties levelFlasks.
+    // Every path that throws the board away and builds another goes through here, so no flask of
+    // the old board can stay lifted or become the source of a later pour.
+    void DeactivateLevelFlasks();
     void CreateSpawnPointsListAndCenterFlasks(int p_numberOfFlasks);
     float GetFlaskParentScaleFactor();
     void AdjustBackgroundToCameraSize();

@@ -88,7 +88,7 @@ static void BM_FrameOf16FlasksWithThreePours(benchmark::State& state) {
         app.AdvanceSeconds(2.0);
         LevelController& controller = *LevelController::Instance;
         for (int pair = 0; pair < 3; ++pair) {
-            controller.levelFlasks[2 * pair]->TryToPourWater(*controller.levelFlasks[2 * pair + 1]);
+            controller.levelFlasks[2 * pair]->TryToPourWater(*controller.levelFlasks[2 * pair + 1].get());
         }
         app.AdvanceSeconds(0.35);  // over the receivers, tilting
     };

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds Decant into build/ (or $DECANT_BUILD_DIR). Extra arguments go to cmake's
-# configure step. Under CI warnings are errors.
+# configure step. Under CI warnings are errors. The development credentials (signing secret, local CA
+# and server certificate, outside the repository) are made first when missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DECANT_BUILD_DIR:-$root/build}"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
+bash "$root/scripts/dev-credentials.sh" >/dev/null
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DDECANT_WERROR="$werror" "$@" >/dev/null

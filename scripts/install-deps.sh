@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Decant needs to build, play and test. Idempotent: packages already
 # present are skipped, and apt is not touched at all when nothing is missing. Works as root or
-# through sudo.
+# through sudo. Boost comes as libboost1.81-dev, which conflicts with Debian's default libboost-dev
+# (1.74): pick that one only.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
   libsdl2-dev libsdl2-ttf-dev
   nlohmann-json3-dev libstb-dev
-  libssl-dev libsqlite3-dev
+  libssl-dev openssl libsqlite3-dev
+  libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
   xvfb xauth

@@ -286,7 +286,7 @@ RoutineId RoutineHandle::StartReplacing(Component& owner, Routine routine) {
 bool RoutineHandle::StartUnlessRunning(Component& owner, Routine routine) {
     if (Routines::IsRunning(_id)) return false;
     _id = Routines::Start(std::move(routine), &owner);
-    return true;
+    return _id != 0;
 }
 
 void RoutineHandle::Stop() {

@@ -34,7 +34,9 @@ public:
 class RoutineHandle {
 public:
     RoutineId StartReplacing(Component& owner, Routine routine);
-    // False (and the routine is discarded) while one runs under this handle.
+    // Whether the routine started (it may also have finished at once). False, and the routine is
+    // discarded, while one runs under this handle or when the scheduler refuses it (the owner is
+    // inactive or disabled, the routine is empty).
     bool StartUnlessRunning(Component& owner, Routine routine);
     void Stop();
     bool IsRunning() const;

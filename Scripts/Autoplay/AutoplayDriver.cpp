@@ -164,8 +164,12 @@ void AutoplayDriver::PlayStep(LevelController& p_controller) {
         Fail(Format("The solver named a flask outside level {0}", _records.back().level));
         return;
     }
-    Flask* from = p_controller.levelFlasks[static_cast<std::size_t>(move.from)];
-    Flask* to = p_controller.levelFlasks[static_cast<std::size_t>(move.to)];
+    Flask* from = p_controller.levelFlasks[static_cast<std::size_t>(move.from)].get();
+    Flask* to = p_controller.levelFlasks[static_cast<std::size_t>(move.to)].get();
+    if (!from || !to) {
+        replan("a flask of the plan is gone");
+        return;
+    }
     if (Time::frameCount() < _checkAfterFrame) return;
     switch (_step) {
         case Step::TapFrom:

@@ -218,6 +218,23 @@ TEST_F(FlaskTest, RefusedPoursChangeNothing) {
     EXPECT_FALSE(source->isPouringWater);
 }
 
+TEST_F(FlaskTest, APourWhoseAnimationCannotStartMovesNoLiquid) {
+    LogCapture log;
+    Flask* source = Make({C::red, C::pink, C::none, C::none});
+    Flask* receiver = Make({C::pink, C::none, C::none, C::none}, {1, 0});
+    source->SetEnabled(false);  // the scheduler refuses routines of a disabled component
+    EXPECT_FALSE(source->TryToPourWater(*receiver));
+    EXPECT_EQ(source->flaskData->fill, (std::vector<E_FillColor>{C::red, C::pink, C::none, C::none}));
+    EXPECT_EQ(receiver->flaskData->fill, (std::vector<E_FillColor>{C::pink, C::none, C::none, C::none}));
+    EXPECT_FALSE(source->isPouringWater);
+    EXPECT_TRUE(source->flaskCollider->enabled());
+    EXPECT_FALSE(receiver->beingPoured);
+    EXPECT_TRUE(log.Contains("nothing was poured"));
+    source->SetEnabled(true);
+    EXPECT_TRUE(source->TryToPourWater(*receiver));
+    EXPECT_EQ(receiver->flaskData->FilledAmount(), 2);
+}
+
 TEST_F(FlaskTest, GlowsOnlyWhenCompletedAtExactlyFull) {
     Flask* source = Make({C::red, C::red, C::none, C::none});
     Flask* receiver = Make({C::red, C::red, C::none, C::none}, {1, 0});
@@ -347,7 +364,7 @@ protected:
         controller->flasksPool = GameObject::Create("FlasksPool")->AddComponent<FlaskPool>();
         app.AdvanceSeconds(2.0);  // laid out, and the entrance is over
     }
-    Flask* F(int i) const { return controller->levelFlasks.at(static_cast<std::size_t>(i)); }
+    Flask* F(int i) const { return controller->levelFlasks.at(static_cast<std::size_t>(i)).get(); }
 };
 
 TEST_F(FlaskOnHiddenLevelTest, ReceivedPartsShowAtOnceAndHiddenOnesStayHidden) {

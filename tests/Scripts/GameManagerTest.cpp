@@ -128,14 +128,14 @@ TEST_F(GameManagerFixture, ASecondWinReplacesTheRunningResultRoutine) {
 TEST_F(GameManagerFixture, GoToNextLevelTwiceStartsOneLevelStartRoutine) {
     BootAndSettle();
     game->LevelCompleted();
-    const std::vector<Flask*> flasks = LevelController::Instance->levelFlasks;
+    const std::vector<Handle<Flask>> flasks = LevelController::Instance->levelFlasks;
     game->GoToNextLevel(true);
     game->GoToNextLevel(true);
     EXPECT_TRUE(game->startLevelCoroutine.IsRunning());
     app.AdvanceSeconds(0.95);
     EXPECT_EQ(sceneLoads.size(), 1u);
     // The flasks have dropped out of view before the scene is replaced.
-    for (Flask* flask : flasks) EXPECT_NEAR(flask->pivotParentTransform->position().y, -3.0f, 1e-3f);
+    for (const Handle<Flask>& flask : flasks) EXPECT_NEAR(flask->pivotParentTransform->position().y, -3.0f, 1e-3f);
     ASSERT_TRUE(app.AdvanceUntil([this] { return sceneLoads.size() > 1; }, 1.0));
     app.AdvanceSeconds(1.5);
     EXPECT_EQ(sceneLoads.size(), 2u);

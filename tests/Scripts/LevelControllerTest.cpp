@@ -63,7 +63,7 @@ struct LevelControllerFixture : ::testing::Test {
         app.AdvanceSeconds(2.0);  // set up, and the entrance is over
     }
 
-    Flask* F(int i) const { return controller->levelFlasks.at(static_cast<std::size_t>(i)); }
+    Flask* F(int i) const { return controller->levelFlasks.at(static_cast<std::size_t>(i)).get(); }
     void Tap(int i) { controller->CheckRaycast(F(i)->flaskCollider.get()); }
     float LocalY(int i) const { return F(i)->transform().localPosition().y; }
     float SlotY(int i) const { return F(i)->referencePosition.y; }
@@ -214,7 +214,7 @@ TEST_F(LevelControllerFixture, AnExtraFlaskReLaysTheGridAndKeepsTheWidestRow) {
     }
 }
 
-TEST_F(LevelControllerFixture, AFlaskRecycledMidPourComesBackWholeForTheNextLevel) {
+TEST_F(LevelControllerFixture, AFlaskRecycledMidPourComesBackWholeAndCanBeLiftedAndPoured) {
     Start({{C::red}, {C::red}});
     Tap(0);
     Tap(1);
@@ -226,10 +226,52 @@ TEST_F(LevelControllerFixture, AFlaskRecycledMidPourComesBackWholeForTheNextLeve
     EXPECT_TRUE(pool->UsedObjects.empty());
     EXPECT_EQ(receiver->bgTransform->parent(), receiver->pivotParentTransform.get());
     EXPECT_FALSE(pouring->liquid->gameObject().activeSelf());
-    Flask* again = pool->GetObject(true);
-    EXPECT_TRUE(again == pouring || again == receiver);
-    EXPECT_EQ(again->transform().rotationZ(), 0.0f);
-    EXPECT_EQ(pool->UsedObjects.size(), 1u);
+    EXPECT_FALSE(pouring->isPouringWater);
+    EXPECT_TRUE(pouring->flaskCollider->enabled());
+    EXPECT_EQ(pouring->sortingGroup->sortingOrder(), 100);
+    EXPECT_TRUE(controller->p_flaskSortingOrder.empty());
+
+    // The board is built again from the pool: the same two objects, the state after the pour.
+    controller->SetLevel(false);
+    ASSERT_EQ(controller->levelFlasks.size(), 2u);
+    EXPECT_TRUE((F(0) == pouring || F(0) == receiver) && (F(1) == pouring || F(1) == receiver));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(F(i)->transform().rotationZ(), 0.0f) << i;
+        EXPECT_NEAR(F(i)->pivotParentTransform->localPosition().x, 0.0f, 1e-5f) << i;
+    }
+    Tap(1);
+    EXPECT_EQ(controller->currentSelectedFlask, F(1));
+    Tap(0);  // two reds into the emptied flask
+    EXPECT_TRUE(F(1)->isPouringWater);
+    EXPECT_EQ(F(0)->flaskData->FilledAmount(), 2);
+    app.AdvanceSeconds(3.0);
+    EXPECT_FALSE(F(1)->isPouringWater);
+    EXPECT_FLOAT_EQ(F(0)->fillAmount, 0.5f);
+}
+
+TEST_F(LevelControllerFixture, DeactivatingTheBoardDropsTheSelectionAndReturnsEveryFlask) {
+    Start({{C::red}, {}, {C::skyBlue}, {}});
+    Tap(0);
+    Tap(1);  // pouring, drawn in front
+    Tap(2);  // lifted
+    ASSERT_EQ(controller->currentSelectedFlask, F(2));
+    ASSERT_EQ(controller->p_flaskSortingOrder.size(), 1u);
+    std::vector<Flask*> shown;
+    for (int i = 0; i < 4; ++i) shown.push_back(F(i));
+    selected.clear();
+
+    controller->DeactivateLevelFlasks();
+    EXPECT_TRUE(controller->levelFlasks.empty());
+    EXPECT_EQ(controller->currentSelectedFlask, nullptr);
+    EXPECT_EQ(selected, (std::vector<Flask*>{nullptr}));
+    EXPECT_TRUE(controller->p_flaskSortingOrder.empty());
+    EXPECT_TRUE(pool->UsedObjects.empty());
+    EXPECT_EQ(pool->AvailableObjects.size(), 4u);
+    for (Flask* flask : shown) {
+        EXPECT_FALSE(flask->gameObject().activeSelf());
+        EXPECT_FALSE(flask->isPouringWater);
+        EXPECT_EQ(flask->sortingGroup->sortingOrder(), 100);
+    }
 }
 
 TEST_F(LevelControllerFixture, TheEntranceStartsWithTheLastFlaskAndTheFirstFollowsAfterAHalfSecond) {

@@ -73,6 +73,25 @@ TEST(Routines, ReplacingAndUnlessRunningHandles) {
     EXPECT_TRUE(handle.StartUnlessRunning(*owner, Forever(&first)));
 }
 
+TEST(Routines, UnlessRunningReportsARefusalForAnInactiveOrDisabledOwner) {
+    HeadlessApp app;
+    LogCapture log;
+    GameObject* object = GameObject::Create("o");
+    Owner* owner = object->AddComponent<Owner>();
+    RoutineHandle handle;
+    int ticks = 0;
+    object->SetActive(false);
+    EXPECT_FALSE(handle.StartUnlessRunning(*owner, Forever(&ticks)));
+    object->SetActive(true);
+    owner->SetEnabled(false);
+    EXPECT_FALSE(handle.StartUnlessRunning(*owner, Forever(&ticks)));
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_EQ(ticks, 0);
+    owner->SetEnabled(true);
+    EXPECT_TRUE(handle.StartUnlessRunning(*owner, Forever(&ticks)));
+    EXPECT_EQ(ticks, 1);
+}
+
 TEST(Routines, DisablingOrDestroyingTheOwnerStopsItsRoutines) {
     HeadlessApp app;
     GameObject* object = GameObject::Create("o");

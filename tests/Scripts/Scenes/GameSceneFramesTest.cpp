@@ -92,8 +92,8 @@ protected:
     }
 
     static Flask* FirstFlask(const std::function<bool(const Flask&)>& p_test) {
-        for (Flask* flask : LevelController::Instance->levelFlasks)
-            if (p_test(*flask)) return flask;
+        for (const Handle<Flask>& flask : LevelController::Instance->levelFlasks)
+            if (flask && p_test(*flask)) return flask.get();
         return nullptr;
     }
 
@@ -108,7 +108,8 @@ TEST_P(GameSceneFramesTest, AFreshLevelShowsEveryFlasksLiquidOverTheSky) {
     ASSERT_TRUE(RunUntil([] { return !LevelController::Instance->levelFlasks.empty(); }, 5.0));
     app.AdvanceSeconds(2.0);  // the first flask, the last to move, has landed
     Draw("level12");
-    for (Flask* flask : LevelController::Instance->levelFlasks) {
+    for (const Handle<Flask>& flask : LevelController::Instance->levelFlasks) {
+        ASSERT_TRUE(flask);
         if (flask->flaskData->FilledAmount() == 0) continue;
         // The bottom part, just above the rounded end.
         const Vec3 bottom = flask->pivotParentTransform->TransformPoint({0, -0.8f, 0});

@@ -191,16 +191,6 @@ Routine LevelController::C_ShowLevelIntroAnimation() {
     if (MainGameCanvasManager::Instance) MainGameCanvasManager::Instance->ToggleCanvasInteraction(true);
 }
 
-void LevelController::DeactivateLevelFlasks() {
-    DeselectFlask(false);
-    for (Flask* flask : std::vector<Flask*>(p_flaskSortingOrder)) MoveSortingLayerToFront(false, flask);
-    p_flaskSortingOrder.clear();
-    for (Flask* flask : levelFlasks) {
-        if (flask) flask->gameObject().SetActive(false);
-    }
-    levelFlasks.clear();
-}
-
 void LevelController::Showflasks(bool p_show) {
     if (p_show && AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::flasksIntro);
     const int count = static_cast<int>(levelFlasks.size());

@@ -88,9 +88,6 @@ public:
     // The level state already holds the new flask at p_indexWhereAdded.
     void AddNewFlaskToScene(int p_indexWhereAdded);
     void Showflasks(bool p_show);
-    // Drops the selection, puts the flasks drawn in front back, deactivates every flask of the
-    // level and empties levelFlasks: the board on screen is discarded (undo rebuilds it).
-    void DeactivateLevelFlasks();
     void ResultScreenLevelAnim();
     Platform::Routine C_ShowLevelIntroAnimation();
     void MoveSortingLayerToFront(bool p_moveFront, Flask* p_flask);

@@ -8,7 +8,7 @@
 #include "DiagnosticScene.h"
 #include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Log.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"

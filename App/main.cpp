@@ -19,12 +19,13 @@
 #include "Demo.h"
 #include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Log.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Platform/Sdl/SdlServices.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
 #include "Scripts/Scenes/BootScene.h"
@@ -159,6 +160,7 @@ int RunWindow(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Platform::SdlServices::Install();
     if (Demo::Requested(argc, argv)) return Demo::Run(argc, argv);
     const Options options = ParseOptions(argc, argv);
     if (!options.ok) return 2;

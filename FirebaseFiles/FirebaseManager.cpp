@@ -150,7 +150,3 @@ void FirebaseManager::LogTotalRevenueFromAds24h(double p_totalRevenue) {
         Log::Error(RedLine("<color=red>[FirebaseManager] Was not possible to log inter15_last24hr event. Exception: ", error));
     }
 }
-
-void FirebaseManager::LogException(const std::exception&) {}
-
-void FirebaseManager::LogNoInternetConnectionException(const std::exception&) {}

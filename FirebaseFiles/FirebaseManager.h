@@ -40,9 +40,6 @@ public:
     static void CrashlyticsCustomKey(std::string_view p_key, std::string_view p_value);
     static void CrashlyticsLogException(const std::exception& p_exception);
     static void RegisterLoadLevelPoint(std::string_view p_description);
-    // Kept for callers that report through the facade; nothing is sent.
-    static void LogException(const std::exception& p_exception);
-    static void LogNoInternetConnectionException(const std::exception& p_exception);
 
 protected:
     void Awake() override;

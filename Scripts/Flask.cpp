@@ -8,6 +8,7 @@
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/ParticleBurst.h"
 #include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/SortingGroup.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Graphics/TextLabel.h"
@@ -16,8 +17,8 @@
 #include "Platform/Runtime/Tween.h"
 #include "Scripts/Art/FlaskGeometry.h"
 #include "Scripts/Data/LocalDatabase.h"
-#include "Scripts/Liquid.h"
 #include "Scripts/FlaskSessionLinks.h"
+#include "Scripts/Liquid.h"
 
 using namespace Platform;
 

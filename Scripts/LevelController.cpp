@@ -8,10 +8,12 @@
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Graphics/Renderer2D.h"
 #include "Platform/Graphics/Screen.h"
+#include "Platform/Graphics/SortingGroup.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Input/Collider2D.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Input/Physics2D.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Transform.h"
 #include "Platform/Runtime/Tween.h"
@@ -26,6 +28,7 @@
 #include "Scripts/UI/CameraManager.h"
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/UIElementAnimation.h"
+#include "Scripts/UI/UIIntroTutorial.h"
 
 using namespace Platform;
 
@@ -159,10 +162,25 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
         if (canvas) canvas->ToggleDarkUnderlay(false);
         _showLevelIntroAnimation.StartReplacing(*this, C_ShowLevelIntroAnimation());
     }
+    SetTutorialForLevel(CurrentLevel());
+}
 
-    // The first two levels teach the game through the tutorial overlay when there is one; every
-    // other level shows the title and the item buttons.
-    if (canvas) canvas->ShowAndSetLevelUI(true);
+void LevelController::SetTutorialForLevel(int p_level) {
+    UIIntroTutorial* tutorial = introTutorial.get();
+    const bool teaches = tutorial && (p_level == 1 || p_level == 2);
+    // The first two levels teach the game through the tutorial overlay; every other level (and
+    // every level when there is no tutorial) shows the title and the item buttons.
+    if (!teaches) {
+        if (MainGameCanvasManager::Instance) MainGameCanvasManager::Instance->ShowAndSetLevelUI(true);
+        if (tutorial) tutorial->gameObject().SetActive(false);
+        return;
+    }
+    tutorial->gameObject().SetActive(true);
+    if (p_level == 1) {
+        tutorial->StartTutorial1(levelFlasks);
+    } else {
+        tutorial->StartTutorial2(levelFlasks);
+    }
 }
 
 void LevelController::DeactivateLevelFlasks() {
@@ -282,6 +300,7 @@ void LevelController::CheckRaycast(Collider2D* p_hit) {
     if (!p_hit || p_hit->gameObject().tag() != "Flask") return;
     Flask* flask = p_hit->gameObject().GetComponent<Flask>();
     if (!flask || !flask->flaskData || !levelData) return;
+    if (const UIIntroTutorial* tutorial = introTutorial.get(); tutorial && !tutorial->AllowsTouchOn(flask)) return;
     if (flask->flaskData->IsCompleted()) return;
     if (Flask* selected = currentSelectedFlask.get()) {
         if (flask == selected) {

@@ -26,6 +26,7 @@
 
 class Flask;
 class FlaskPool;
+class UIIntroTutorial;
 class LevelsDataScriptable;
 namespace Platform {
 class Transform;
@@ -55,6 +56,9 @@ public:
     // are the top and bottom fifths of the camera's view.
     Platform::Handle<Platform::UI::RectTransform> topLevelLimit;
     Platform::Handle<Platform::UI::RectTransform> botLevelLimit;
+    // The game screen overlay's intro tutorial: started at levels 1 and 2, switched off at the
+    // others, and asked whether a touch may reach a flask while it runs.
+    Platform::Handle<UIIntroTutorial> introTutorial;
     // The level state, owned by the data manager; outlives the scene.
     LevelsDataScriptable* levelData = nullptr;
 
@@ -91,6 +95,9 @@ public:
     void ResultScreenLevelAnim();
     Platform::Routine C_ShowLevelIntroAnimation();
     void MoveSortingLayerToFront(bool p_moveFront, Flask* p_flask);
+    // Tutorial 1 at level 1, tutorial 2 at level 2 (over the level's flasks in layout order); the
+    // tutorial switched off at any other level.
+    void SetTutorialForLevel(int p_level);
 
     // One tap's hit test result: the collider hit, or none.
     void CheckRaycast(Platform::Collider2D* p_hit);

@@ -10,7 +10,7 @@
 
 #include "App/DiagnosticScene.h"
 #include "Platform/Graphics/NullRenderBackend.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Runtime/HeadlessApp.h"
 
@@ -100,7 +100,7 @@ namespace {
 // For comparison: SDL's own software renderer (the window's drawing path) on the same frames.
 void BM_SdlSoftware(benchmark::State& state) {
     HeadlessApp app;
-    app.SetBackend(std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::SdlSoftware));
+    app.SetBackend(std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::Device));
     if (state.range(0) == 0) {
         DiagnosticScene::BuildEmpty();
     } else {

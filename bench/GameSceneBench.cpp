@@ -12,7 +12,7 @@
 #include <random>
 
 #include "Platform/Core/Log.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"

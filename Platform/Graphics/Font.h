@@ -7,6 +7,7 @@
 // above the baseline.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,20 +54,5 @@ public:
 private:
     std::vector<std::shared_ptr<FontFace>> _faces;
 };
-
-// The game's fonts, found at run time: Quicksand Bold (Debian's fonts-quicksand), with DejaVu Sans
-// Bold and then DejaVu Sans as fallbacks. DECANT_FONT_DIR, when set, is searched first.
-class Fonts {
-public:
-    // Null (and an error line, once) when no font file can be found at all.
-    static std::shared_ptr<Font> Default();
-    // Where a font file of this name lives, searching the usual font folders recursively.
-    static std::string FindFontFile(std::string_view fileName);
-    // Replaces the default font (tests, or a platform with its own fonts).
-    static void SetDefault(std::shared_ptr<Font> font);
-};
-
-// Decodes UTF-8, replacing malformed sequences with U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
 
 }  // namespace Platform

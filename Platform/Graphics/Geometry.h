@@ -1,11 +1,12 @@
-// Plane geometry for drawing and hit testing: convex polygon clipping with interpolated vertex
-// attributes (the exact clip of a sprite against a mask), areas, orientation and containment.
-// Polygons are point lists without a repeated first point.
+// Plane geometry for drawing: convex polygon clipping with interpolated vertex attributes (the
+// exact clip of a sprite against a mask). Polygons are point lists without a repeated first point;
+// the plain predicates (area, convexity, containment) are Platform/Core/Polygon.h.
 #pragma once
 
 #include <vector>
 
 #include "Platform/Core/Math.h"
+#include "Platform/Core/Polygon.h"
 
 namespace Platform {
 
@@ -18,19 +19,12 @@ struct ClipVertex {
 
 ClipVertex LerpVertex(const ClipVertex& a, const ClipVertex& b, float t);
 
-// Signed area: positive for counter-clockwise points (y up).
-float SignedArea(const std::vector<Vec2>& polygon);
 float SignedArea(const std::vector<ClipVertex>& polygon);
-bool IsConvex(const std::vector<Vec2>& polygon);
-void MakeCounterClockwise(std::vector<Vec2>& polygon);
 
 // Clips `subject` (any simple polygon, convex ones stay exact) against the convex polygon `clip`,
 // which must be counter-clockwise. Writes the result into `out` (empty when nothing is left).
 // `scratch` is reused between calls to avoid allocation.
 void ClipAgainstConvex(const std::vector<ClipVertex>& subject, const std::vector<Vec2>& clip,
                        std::vector<ClipVertex>& out, std::vector<ClipVertex>& scratch);
-
-// Inside or on the edge of a convex polygon of either orientation.
-bool ConvexContains(const std::vector<Vec2>& polygon, Vec2 point);
 
 }  // namespace Platform

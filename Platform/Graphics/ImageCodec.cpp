@@ -23,7 +23,7 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         if (error) *error = bytes.empty() ? "no image data" : "image data too large";
         return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::strin
         if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode image";
         return std::nullopt;
     }
-    Image image;
+    RgbaImage image;
     image.width = width;
     image.height = height;
     image.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
@@ -44,7 +44,7 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::strin
     return image;
 }
 
-std::vector<std::uint8_t> EncodePng(const Image& image) {
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
     std::vector<std::uint8_t> out;
     if (!image.Valid()) return out;
     if (stbi_write_png_to_func(AppendBytes, &out, image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
@@ -53,7 +53,7 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality) {
+std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
     std::vector<std::uint8_t> out;
     if (!image.Valid()) return out;
     quality = std::clamp(quality, 1, 100);

@@ -5,33 +5,22 @@
 // writes PNG (lossless) or baseline JPEG (alpha dropped). Failures are reported, never thrown.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "Platform/Graphics/RgbaImage.h"
+
 namespace Platform {
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    // width * height * 4 bytes: red, green, blue, alpha per pixel, rows top first.
-    std::vector<std::uint8_t> rgba;
-
-    bool Valid() const {
-        return width > 0 && height > 0 &&
-               rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
-    }
-};
-
 // nullopt when the bytes are not an image the codec reads; the reason goes to *error when given.
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
 // Empty when the image is not Valid() or encoding failed.
-std::vector<std::uint8_t> EncodePng(const Image& image);
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
 // quality 1..100 (clamped); empty when the image is not Valid() or encoding failed.
-std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality);
+std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality);
 
 }  // namespace Platform

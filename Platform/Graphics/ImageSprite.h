@@ -10,7 +10,7 @@
 namespace Platform {
 
 struct ImageSprite {
-    std::shared_ptr<const Image> texture;
+    std::shared_ptr<const RgbaImage> texture;
     float rectX = 0.0f;
     float rectY = 0.0f;
     float rectWidth = 0.0f;
@@ -20,7 +20,7 @@ struct ImageSprite {
     float pixelsPerUnit = 100.0f;
 
     // The whole image, pivot at its centre, 100 pixels per unit.
-    static ImageSprite WholeImage(std::shared_ptr<const Image> image) {
+    static ImageSprite WholeImage(std::shared_ptr<const RgbaImage> image) {
         ImageSprite sprite;
         if (image) {
             sprite.rectWidth = static_cast<float>(image->width);

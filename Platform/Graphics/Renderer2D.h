@@ -3,8 +3,8 @@
 //
 // Draw order: renderers are sorted as the tree of sorting groups they sit in. At each level the
 // sort key is the sorting order, then the distance along the view axis (greater z first), then
-// creation order; a renderer inside a sorting group is drawn together with the rest of that group,
-// at the group's place among its own siblings.
+// creation order; a renderer inside a sorting group (SortingGroup.h) is drawn together with the
+// rest of that group, at the group's place among its own siblings.
 #pragma once
 
 #include <cstdint>
@@ -40,24 +40,5 @@ private:
     SpriteMaskInteraction _maskInteraction = SpriteMaskInteraction::None;
     std::uint64_t _sequence;
 };
-
-// Draws its object's renderers and those below it as one unit at its own sorting order.
-class SortingGroup final : public Component {
-public:
-    SortingGroup();
-    ~SortingGroup() override;
-
-    int sortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
-    std::uint64_t creationSequence() const { return _sequence; }
-
-    static const std::vector<SortingGroup*>& All();
-
-private:
-    int _sortingOrder = 0;
-    std::uint64_t _sequence;
-};
-
-std::uint64_t NextDrawSequence();
 
 }  // namespace Platform

@@ -224,7 +224,7 @@ SpritePtr Sprite::FromTexture(TexturePtr texture, float pixelsPerUnit, Vec2 pivo
 
 SpritePtr Sprite::FromImageSprite(const ImageSprite& record, bool smooth) {
     if (!record.texture || !record.texture->Valid()) return nullptr;
-    static std::map<const Image*, std::pair<std::weak_ptr<const Image>, std::weak_ptr<const Texture>>> textures;
+    static std::map<const RgbaImage*, std::pair<std::weak_ptr<const RgbaImage>, std::weak_ptr<const Texture>>> textures;
     std::erase_if(textures, [](const auto& entry) { return entry.second.first.expired(); });
     auto& slot = textures[record.texture.get()];
     TexturePtr texture = slot.second.lock();

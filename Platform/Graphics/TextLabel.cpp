@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "Platform/Core/TextEncoding.h"
+#include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
 #include "Platform/Graphics/WorldRenderer.h"
 #include "Platform/Runtime/Transform.h"

@@ -45,7 +45,7 @@ TexturePtr Texture::Load(const std::filesystem::path& file, bool smooth) {
     return Decode(file.filename().string(), std::vector<std::uint8_t>(bytes->begin(), bytes->end()), smooth);
 }
 
-TexturePtr Texture::FromImage(std::string name, const Image& image, bool smooth) {
+TexturePtr Texture::FromImage(std::string name, const RgbaImage& image, bool smooth) {
     if (!image.Valid()) {
         Log::Error("[Texture] Not a valid image: " + name);
         return nullptr;

@@ -13,7 +13,7 @@
 
 namespace Platform {
 
-struct Image;
+struct RgbaImage;
 class Texture;
 using TexturePtr = std::shared_ptr<const Texture>;
 
@@ -26,7 +26,7 @@ public:
 
     static TexturePtr FromPixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba,
                                  bool smooth = true);
-    static TexturePtr FromImage(std::string name, const Image& image, bool smooth = true);
+    static TexturePtr FromImage(std::string name, const RgbaImage& image, bool smooth = true);
     // Null (and an error line) when the data is not a PNG or JPEG image.
     static TexturePtr Decode(std::string name, const std::vector<std::uint8_t>& bytes, bool smooth = true);
     static TexturePtr Load(const std::filesystem::path& file, bool smooth = true);

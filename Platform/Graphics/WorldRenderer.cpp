@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/SortingGroup.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Runtime/Transform.h"
 

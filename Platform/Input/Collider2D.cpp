@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "Platform/Graphics/Geometry.h"
+#include "Platform/Core/Polygon.h"
 #include "Platform/Runtime/Transform.h"
 
 namespace Platform {
@@ -39,27 +39,5 @@ void PolygonCollider2D::SetPoints(std::vector<Vec2> points) {
 }
 
 bool PolygonCollider2D::ContainsLocal(Vec2 local) const { return ConvexContains(_points, local); }
-
-std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 worldPoint) {
-    std::vector<Collider2D*> hits;
-    for (Collider2D* collider : Colliders()) {
-        if (collider->isActiveAndEnabled() && collider->OverlapPoint(worldPoint)) hits.push_back(collider);
-    }
-    return hits;
-}
-
-Collider2D* Physics2D::OverlapPoint(Vec2 worldPoint) {
-    Collider2D* best = nullptr;
-    float bestZ = 0.0f;
-    for (Collider2D* collider : Colliders()) {  // creation order: a later one wins a tie
-        if (!collider->isActiveAndEnabled() || !collider->OverlapPoint(worldPoint)) continue;
-        const float z = collider->transform().position().z;
-        if (!best || z <= bestZ) {
-            best = collider;
-            bestZ = z;
-        }
-    }
-    return best;
-}
 
 }  // namespace Platform

@@ -1,7 +1,7 @@
 // 2D colliders that make objects hit-testable at a world point: a box, a circle or a convex
 // polygon, each offset from and placed by its object's transform (rotation and scale included).
 // A collider counts only while it is enabled and its object active, so switching it off makes an
-// object untappable. Physics2D::OverlapPoint answers which collider lies under a point.
+// object untappable. Physics2D.h answers which collider lies under a point.
 #pragma once
 
 #include <vector>
@@ -67,13 +67,6 @@ protected:
 
 private:
     std::vector<Vec2> _points;
-};
-
-class Physics2D {
-public:
-    // The collider under the point: of several, the one with the lowest z, then the newest.
-    static Collider2D* OverlapPoint(Vec2 worldPoint);
-    static std::vector<Collider2D*> OverlapPointAll(Vec2 worldPoint);
 };
 
 }  // namespace Platform

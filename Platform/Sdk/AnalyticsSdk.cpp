@@ -1,42 +1,23 @@
 #include "Platform/Sdk/AnalyticsSdk.h"
 
-#include <mutex>
-
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
+#include "Platform/Sdk/SdkInstaller.h"
 
 namespace Platform {
 namespace {
 
-struct Installed {
-    std::mutex mutex;
-    std::unique_ptr<AnalyticsSdk> sdk;
-};
-
-Installed& GetInstalled() {
-    static Installed installed;
+SdkInstaller<AnalyticsSdk>& Installed() {
+    static SdkInstaller<AnalyticsSdk> installed(
+        []() -> std::unique_ptr<AnalyticsSdk> { return std::make_unique<LocalAnalyticsSdk>(); });
     return installed;
 }
 
 }  // namespace
 
-AnalyticsSdk& AnalyticsSdk::Instance() {
-    auto& installed = GetInstalled();
-    std::lock_guard lock(installed.mutex);
-    if (!installed.sdk) installed.sdk = std::make_unique<LocalAnalyticsSdk>();
-    return *installed.sdk;
-}
+AnalyticsSdk& AnalyticsSdk::Instance() { return Installed().Get(); }
 
-void AnalyticsSdk::Install(std::unique_ptr<AnalyticsSdk> sdk) {
-    std::unique_ptr<AnalyticsSdk> previous;
-    {
-        auto& installed = GetInstalled();
-        std::lock_guard lock(installed.mutex);
-        previous = std::exchange(installed.sdk, std::move(sdk));
-    }
-    // Destroyed outside the lock: its pending continuations may still ask for the instance.
-    previous.reset();
-}
+void AnalyticsSdk::Install(std::unique_ptr<AnalyticsSdk> sdk) { Installed().Install(std::move(sdk)); }
 
-void AnalyticsSdk::ResetInstance() { Install(std::make_unique<LocalAnalyticsSdk>()); }
+void AnalyticsSdk::ResetInstance() { Installed().Reset(); }
 
 }  // namespace Platform

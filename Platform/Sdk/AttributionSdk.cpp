@@ -1,41 +1,23 @@
 #include "Platform/Sdk/AttributionSdk.h"
 
-#include <mutex>
-
 #include "Platform/Sdk/LocalAttributionSdk.h"
+#include "Platform/Sdk/SdkInstaller.h"
 
 namespace Platform {
 namespace {
 
-struct Installed {
-    std::mutex mutex;
-    std::unique_ptr<AttributionSdk> sdk;
-};
-
-Installed& GetInstalled() {
-    static Installed installed;
+SdkInstaller<AttributionSdk>& Installed() {
+    static SdkInstaller<AttributionSdk> installed(
+        []() -> std::unique_ptr<AttributionSdk> { return std::make_unique<LocalAttributionSdk>(); });
     return installed;
 }
 
 }  // namespace
 
-AttributionSdk& AttributionSdk::Instance() {
-    auto& installed = GetInstalled();
-    std::lock_guard lock(installed.mutex);
-    if (!installed.sdk) installed.sdk = std::make_unique<LocalAttributionSdk>();
-    return *installed.sdk;
-}
+AttributionSdk& AttributionSdk::Instance() { return Installed().Get(); }
 
-void AttributionSdk::Install(std::unique_ptr<AttributionSdk> sdk) {
-    std::unique_ptr<AttributionSdk> previous;
-    {
-        auto& installed = GetInstalled();
-        std::lock_guard lock(installed.mutex);
-        previous = std::exchange(installed.sdk, std::move(sdk));
-    }
-    previous.reset();
-}
+void AttributionSdk::Install(std::unique_ptr<AttributionSdk> sdk) { Installed().Install(std::move(sdk)); }
 
-void AttributionSdk::ResetInstance() { Install(std::make_unique<LocalAttributionSdk>()); }
+void AttributionSdk::ResetInstance() { Installed().Reset(); }
 
 }  // namespace Platform

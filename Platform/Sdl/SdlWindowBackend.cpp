@@ -12,6 +12,7 @@
 #include "Platform/Runtime/Time.h"
 #include "Platform/Sdl/SdlAudioDevice.h"
 #include "Platform/Sdl/SdlRenderBackend.h"
+#include "Platform/Sdl/SdlServices.h"
 
 namespace Platform {
 
@@ -41,6 +42,7 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const WindowSettings&
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    SdlServices::Install();
     std::unique_ptr<SdlWindowBackend> backend(new SdlWindowBackend());
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;

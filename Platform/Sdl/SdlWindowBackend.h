@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Platform/Core/Math.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/PresentationBackend.h"
 
 struct SDL_Window;
 

@@ -1,10 +1,11 @@
 #include "Platform/UI/Canvas.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/DrawSequence.h"
 #include "Platform/Graphics/Screen.h"
+#include "Platform/UI/CanvasRaycaster.h"
+#include "Platform/UI/CanvasScaler.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Platform::UI {
@@ -38,13 +39,6 @@ Canvas* Canvas::Create(std::string name, float match, int sortingOrder) {
     object->AddComponent<CanvasScaler>()->SetMatchWidthOrHeight(match);
     object->AddComponent<CanvasRaycaster>();
     return canvas;
-}
-
-float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const {
-    if (_reference.x <= 0 || _reference.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return 1.0f;
-    const float logWidth = std::log2(screenWidth / _reference.x);
-    const float logHeight = std::log2(screenHeight / _reference.y);
-    return std::exp2(Lerp(logWidth, logHeight, _match));
 }
 
 }  // namespace Platform::UI

@@ -5,6 +5,7 @@
 #include "Platform/Input/Input.h"
 #include "Platform/UI/AlphaGroup.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasRaycaster.h"
 #include "Platform/UI/CanvasRenderer.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/PointerHandler.h"

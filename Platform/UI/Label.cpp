@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Core/TextEncoding.h"
+#include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
 #include "Platform/Graphics/TextLabel.h"
 #include "Platform/UI/RectTransform.h"

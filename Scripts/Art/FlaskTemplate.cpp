@@ -8,6 +8,7 @@
 #include "Platform/Graphics/ParticleBurst.h"
 #include "Platform/Graphics/ProceduralTextures.h"
 #include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/SortingGroup.h"
 #include "Platform/Graphics/Sprite.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/SpriteRenderer.h"

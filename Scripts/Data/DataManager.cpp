@@ -4,6 +4,7 @@
 
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Log.h"
+#include "Platform/Core/TextEncoding.h"
 #include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Runtime/DeviceInfo.h"
 #include "Scripts/Data/SaveLoadManager.h"
@@ -16,7 +17,7 @@ using namespace Platform;
 DataManager* DataManager::Instance = nullptr;
 
 namespace {
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kByteOrderMark = Platform::kUtf8ByteOrderMark;
 }
 
 void DataManager::Awake() {

@@ -155,10 +155,10 @@ Platform::ImageSprite SaveLoadManager::LoadSprite(std::string_view p_sprite_name
     auto image = Platform::DecodeImage(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &reason);
     if (!image) throw std::runtime_error("cannot decode image " + path.generic_string() + ": " + reason);
-    return Platform::ImageSprite::WholeImage(std::make_shared<const Platform::Image>(std::move(*image)));
+    return Platform::ImageSprite::WholeImage(std::make_shared<const Platform::RgbaImage>(std::move(*image)));
 }
 
-void SaveLoadManager::SaveTexture(const Platform::Image& p_texture_to_save, std::string_view p_sprite_name,
+void SaveLoadManager::SaveTexture(const Platform::RgbaImage& p_texture_to_save, std::string_view p_sprite_name,
                                   std::string_view p_directory, E_TextureFormat p_format) {
     const std::vector<std::uint8_t> encoded = p_format == E_TextureFormat::PNG
                                                   ? Platform::EncodePng(p_texture_to_save)

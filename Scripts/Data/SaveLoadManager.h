@@ -43,7 +43,7 @@ public:
     static Platform::ImageSprite LoadSprite(std::string_view p_sprite_name, std::string_view p_directory);
     // PNG for format 0, JPEG at quality 75 for any other value; creates the directory when one is
     // named. Errors (an invalid image included) throw.
-    static void SaveTexture(const Platform::Image& p_texture_to_save, std::string_view p_sprite_name,
+    static void SaveTexture(const Platform::RgbaImage& p_texture_to_save, std::string_view p_sprite_name,
                             std::string_view p_directory, E_TextureFormat p_format);
 
     // Keeps a save file that exists but was rejected by its reader: renames it to

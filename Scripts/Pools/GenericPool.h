@@ -6,8 +6,8 @@
 // builds one complete object under the given parent and returns its T (this runtime copies
 // objects by building them anew).
 //
-// Fill and clear run as routines bound to the pool, tagged "populate_pool_{id}" and
-// "clear_pool_{id}"; a second fill or clear waits for the first. A routine stopped because the
+// Fill and clear run as routines bound to the pool (their ids are populateRoutine() and
+// clearRoutine()); a second fill or clear waits for the first. A routine stopped because the
 // pool went inactive or died clears its flag on the way out, so the next one is not blocked.
 #pragma once
 
@@ -51,8 +51,6 @@ public:
     bool clearing = false;
     int instanceID = 0;
 
-    std::string PopulateRoutineTag() const { return Platform::Format("populate_pool_{0}", instanceID); }
-    std::string ClearRoutineTag() const { return Platform::Format("clear_pool_{0}", instanceID); }
     // The running fill or clear routine, 0 when none.
     Platform::RoutineId populateRoutine() const { return _populateRoutine; }
     Platform::RoutineId clearRoutine() const { return _clearRoutine; }

@@ -6,6 +6,7 @@
 #include "Platform/Runtime/Transform.h"
 #include "Platform/UI/AlphaGroup.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasRaycaster.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/RectTransform.h"
@@ -19,6 +20,8 @@
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
 #include "Scripts/UI/UIElementAnimation.h"
+#include "Scripts/UI/UIIntroTutorial.h"
+#include "Scripts/UI/UIIntroTutorialBuilder.h"
 #include "Scripts/UI/UIItemElementController.h"
 #include "Scripts/UI/UIResultScreenController.h"
 #include "Scripts/UI/UITopPanelController.h"
@@ -278,5 +281,6 @@ MainGameCanvasManager& GameCanvas::Build() {
     BuildTopPanel(safe, *manager);
     BuildSkipButton(safe, *manager);
     BuildResultScreen(safe, *manager);
+    manager->introTutorial = &BuildIntroTutorialOverlay(*safeObject);
     return *manager;
 }

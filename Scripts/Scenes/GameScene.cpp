@@ -24,6 +24,8 @@
 #include "Scripts/UI/CameraManager.h"
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
+#include "Scripts/UI/UIIntroTutorial.h"
+#include "Scripts/UI/UIIntroTutorialBuilder.h"
 
 using namespace Platform;
 
@@ -96,6 +98,7 @@ void BuildUnderlay() {
 struct Margins {
     UI::RectTransform* top = nullptr;
     UI::RectTransform* bottom = nullptr;
+    GameObject* safeArea = nullptr;
 };
 
 // The margin markers: the overlay's own when it exists (the boot scene builds it). A game scene
@@ -104,7 +107,7 @@ struct Margins {
 // canvas has its phone or tablet scaling when the controller starts and reads them.
 Margins BuildMargins(bool p_showSkipButton) {
     if (const MainGameCanvasManager* overlay = MainGameCanvasManager::Instance) {
-        return {overlay->topLevelLimit.get(), overlay->botLevelLimit.get()};
+        return {overlay->topLevelLimit.get(), overlay->botLevelLimit.get(), nullptr};
     }
     UI::Canvas* canvas = UI::Canvas::Create("LevelMarginsCanvas");
     auto* modifier = canvas->gameObject().AddComponent<TabletCanvasScallerModifier>();
@@ -116,6 +119,7 @@ Margins BuildMargins(bool p_showSkipButton) {
     safeObject->AddComponent<NotchSafeArea>();
 
     Margins margins;
+    margins.safeArea = safeObject;
     GameObject* top = GameObject::Create("TopLevelLimit", &safeObject->transform());
     margins.top = top->AddComponent<UI::RectTransform>();
     margins.top->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -GameScene::kTopMarginFromTop}, {10, 10});
@@ -151,6 +155,13 @@ void GameScene::Build(LevelsDataScriptable* p_levels) {
     controller->levelData = p_levels;
     controller->topLevelLimit = margins.top;
     controller->botLevelLimit = margins.bottom;
+    // The tutorial lives on the overlay, which outlives the scene; a scene without the overlay
+    // builds its own.
+    if (const MainGameCanvasManager* overlay = MainGameCanvasManager::Instance) {
+        controller->introTutorial = overlay->introTutorial;
+    } else if (margins.safeArea) {
+        controller->introTutorial = &BuildIntroTutorialOverlay(*margins.safeArea);
+    }
 
     BuildBackground(*controller);
     BuildUnderlay();

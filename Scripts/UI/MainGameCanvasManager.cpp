@@ -4,6 +4,7 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Tween.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasRaycaster.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/RectTransform.h"

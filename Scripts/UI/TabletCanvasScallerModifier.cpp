@@ -3,6 +3,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasScaler.h"
 
 using namespace Platform;
 

@@ -6,6 +6,7 @@
 #include "Platform/Core/Math.h"
 #include "Platform/Runtime/Component.h"
 #include "Platform/Runtime/Object.h"
+#include "Platform/UI/CanvasScaler.h"
 
 namespace Platform::UI {
 class CanvasScaler;

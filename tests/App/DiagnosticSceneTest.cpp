@@ -8,7 +8,7 @@
 #include "App/DiagnosticScene.h"
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Graphics/ImageCodec.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Runtime/HeadlessApp.h"
@@ -24,7 +24,7 @@ struct Pixel {
     int r, g, b;
 };
 
-Pixel At(const Image& image, Vec2 world, int dx = 0) {
+Pixel At(const RgbaImage& image, Vec2 world, int dx = 0) {
     const Vec2 p = Camera::main()->View().WorldToPixel(world);
     const std::size_t i = (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(image.width) +
                            static_cast<std::size_t>(static_cast<int>(p.x) + dx)) * 4;
@@ -32,7 +32,7 @@ Pixel At(const Image& image, Vec2 world, int dx = 0) {
 }
 
 // The brightest pixel within a few pixels across (a thin line lands between pixel centres).
-Pixel Brightest(const Image& image, Vec2 world) {
+Pixel Brightest(const RgbaImage& image, Vec2 world) {
     Pixel best{0, 0, 0};
     for (int dx = -3; dx <= 3; ++dx) {
         const Pixel p = At(image, world, dx);
@@ -94,7 +94,7 @@ TEST(DiagnosticScene, SdlSoftwareRendererDrawsTheSameFrameAsTheSoftwareRasterise
     const Vec2 points[] = {InFlask(DiagnosticScene::kFirstFlaskX, 0, -0.85f), InFlask(DiagnosticScene::kFirstFlaskX, 0, -0.3f),
                            InFlask(DiagnosticScene::kEmptyFlaskX, 0, -0.5f), {0.0f, -4.6f}, {-1.45f, 2.3f}};
     std::vector<std::vector<int>> seen;
-    for (HeadlessRenderer kind : {HeadlessRenderer::Software, HeadlessRenderer::SdlSoftware}) {
+    for (HeadlessRenderer kind : {HeadlessRenderer::Software, HeadlessRenderer::Device}) {
         HeadlessApp app;
         auto presentation = std::make_unique<HeadlessPresentation>(540, 960, kind);
         RenderBackend* renderer = presentation->renderer();
@@ -104,7 +104,7 @@ TEST(DiagnosticScene, SdlSoftwareRendererDrawsTheSameFrameAsTheSoftwareRasterise
         app.AdvanceFrames(2);
         std::vector<std::uint8_t> rgba;
         ASSERT_TRUE(renderer->ReadPixels(rgba));
-        const Image frame{renderer->Width(), renderer->Height(), std::move(rgba)};
+        const RgbaImage frame{renderer->Width(), renderer->Height(), std::move(rgba)};
         std::vector<int> channels;
         for (Vec2 p : points) {
             const Pixel pixel = At(frame, p);

@@ -138,8 +138,6 @@ TEST_F(FirebaseManagerTest, CrashReportCallsReachTheSdkOnceStarted) {
     FirebaseManager::CrashlyticsLog("a line");
     FirebaseManager::RegisterLoadLevelPoint("LoadLevelData start");
     FirebaseManager::CrashlyticsLogException(std::runtime_error("caught"));
-    FirebaseManager::LogException(std::runtime_error("ignored"));
-    FirebaseManager::LogNoInternetConnectionException(std::runtime_error("ignored"));
     const auto lines = ReadJsonLines(sdk.CrashPath());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["message"], "a line");

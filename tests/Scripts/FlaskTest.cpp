@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/SortingGroup.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Graphics/TextLabel.h"

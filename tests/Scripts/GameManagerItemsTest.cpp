@@ -140,7 +140,9 @@ TEST(GameManagerItems, TapsOnTheBoardChangeNothingOnceRestartSkipOrTheWinHasBegu
         const std::string before = OverlayGame::Board();
 
         c.leave();
-        if (c.dropsTheSelection) EXPECT_FALSE(LevelController::Instance->currentSelectedFlask);
+        if (c.dropsTheSelection) {
+            EXPECT_FALSE(LevelController::Instance->currentSelectedFlask);
+        }
         game.TapFlask(moves->front().to);
         game.TapFlask(moves->front().from);
         EXPECT_EQ(OverlayGame::Board(), before);

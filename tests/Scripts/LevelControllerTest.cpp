@@ -7,6 +7,7 @@
 
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/SortingGroup.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Input/Collider2D.h"

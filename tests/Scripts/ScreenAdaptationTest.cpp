@@ -7,6 +7,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Transform.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasScaler.h"
 #include "Platform/UI/RectTransform.h"
 #include "Scripts/Adapt3dElementToScreenSize.h"
 #include "Scripts/NotchSafeArea.h"

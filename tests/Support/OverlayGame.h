@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"

@@ -90,7 +90,7 @@ TEST(Sprite, OutlinesHaveTwoSidesAThicknessApart) {
 }
 
 TEST(Sprite, AnImageSpriteShowsItsRectangleCountedFromTheBottom) {
-    auto image = std::make_shared<Image>();
+    auto image = std::make_shared<RgbaImage>();
     image->width = 4;
     image->height = 2;
     image->rgba.assign(4 * 2 * 4, 255);

@@ -8,7 +8,7 @@
 
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Graphics/NullRenderBackend.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Runtime/HeadlessApp.h"

@@ -10,8 +10,8 @@ using namespace Platform;
 
 namespace {
 
-Image Gradient(int width, int height) {
-    Image image;
+RgbaImage Gradient(int width, int height) {
+    RgbaImage image;
     image.width = width;
     image.height = height;
     for (int y = 0; y < height; ++y) {
@@ -28,7 +28,7 @@ Image Gradient(int width, int height) {
 }  // namespace
 
 TEST(ImageCodec, PngRoundTripIsExact) {
-    const Image image = Gradient(17, 9);
+    const RgbaImage image = Gradient(17, 9);
     const auto png = EncodePng(image);
     ASSERT_GE(png.size(), 8u);
     EXPECT_EQ(png[0], 0x89);
@@ -41,7 +41,7 @@ TEST(ImageCodec, PngRoundTripIsExact) {
 }
 
 TEST(ImageCodec, JpegKeepsSizeAndApproximateColoursAndDropsAlpha) {
-    const Image image = Gradient(32, 16);
+    const RgbaImage image = Gradient(32, 16);
     const auto jpeg = EncodeJpeg(image, 75);
     ASSERT_GE(jpeg.size(), 4u);
     EXPECT_EQ(jpeg[0], 0xFF);
@@ -64,11 +64,11 @@ TEST(ImageCodec, FailuresAreReportedNotThrown) {
     EXPECT_FALSE(DecodeImage(garbage, &reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_FALSE(DecodeImage({}));
-    Image wrongSize;
+    RgbaImage wrongSize;
     wrongSize.width = 4;
     wrongSize.height = 4;
     wrongSize.rgba.resize(10);
     EXPECT_TRUE(EncodePng(wrongSize).empty());
     EXPECT_TRUE(EncodeJpeg(wrongSize, 75).empty());
-    EXPECT_TRUE(EncodePng(Image{}).empty());
+    EXPECT_TRUE(EncodePng(RgbaImage{}).empty());
 }

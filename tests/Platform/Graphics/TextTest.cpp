@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsFixture.h"
+#include "Platform/Core/TextEncoding.h"
 #include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
 #include "Platform/Graphics/TextLabel.h"
 #include "Platform/Graphics/TextLayout.h"

@@ -4,6 +4,7 @@
 
 #include "GraphicsFixture.h"
 #include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/SortingGroup.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Graphics/WorldRenderer.h"
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Input/Collider2D.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Input/Physics2D.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Transform.h"
 

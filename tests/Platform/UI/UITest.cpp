@@ -5,6 +5,8 @@
 #include "Platform/UI/AlphaGroup.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasRaycaster.h"
+#include "Platform/UI/CanvasScaler.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/RectTransform.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "Platform/Graphics/Camera.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Graphics/Sprite.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Runtime/GameObject.h"

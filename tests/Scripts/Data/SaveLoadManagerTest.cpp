@@ -183,7 +183,7 @@ TEST_F(SaveLoadManagerTest, DeleteFilesOnDirectoryKeepsTheDirectoryAndItsSubDire
 }
 
 TEST_F(SaveLoadManagerTest, SaveTextureWritesPngForZeroAndJpegForAnyOtherValue) {
-    Platform::Image image;
+    Platform::RgbaImage image;
     image.width = 3;
     image.height = 2;
     image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 0, 1, 2, 3, 4, 200, 100, 50, 25};
@@ -214,7 +214,7 @@ TEST_F(SaveLoadManagerTest, ImageErrorsReachTheCaller) {
     EXPECT_THROW(SaveLoadManager::LoadSprite("missing.png", "Shots"), std::exception);
     SaveLoadManager::SaveFile("not an image", "text.png", "Shots");
     EXPECT_THROW(SaveLoadManager::LoadSprite("text.png", "Shots"), std::exception);
-    EXPECT_THROW(SaveLoadManager::SaveTexture(Platform::Image{}, "empty", "Shots", E_TextureFormat::PNG), std::exception);
+    EXPECT_THROW(SaveLoadManager::SaveTexture(Platform::RgbaImage{}, "empty", "Shots", E_TextureFormat::PNG), std::exception);
 }
 
 TEST_F(SaveLoadManagerTest, SetAsideKeepsARejectedFileButNotAnEmptyOne) {

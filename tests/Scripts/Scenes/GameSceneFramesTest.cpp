@@ -14,7 +14,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
-#include "Platform/Graphics/PresentationBackend.h"
+#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"

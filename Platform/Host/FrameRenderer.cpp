@@ -1,4 +1,4 @@
-#include "Platform/Graphics/FrameRenderer.h"
+#include "Platform/Host/FrameRenderer.h"
 
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Graphics/DrawList.h"

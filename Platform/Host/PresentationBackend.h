@@ -1,0 +1,28 @@
+// The frame backend of a device with a screen: at the input step it collects the device's events
+// (CollectEvents, which a device backend overrides), turns them into the frame's touches and
+// delivers pointer events to the UI (colliders see the touches the UI left); at the drawing step it
+// draws the frame on its renderer (FrameRenderer: the world, then the canvases).
+//
+// This is where the services below meet: Graphics, UI and Input know nothing of each other's
+// frame, and nothing of the device; a device backend (Platform/Sdl, or a later one) derives from
+// this class and registers its own services through the set-up hooks of the folders below.
+#pragma once
+
+#include "Platform/Graphics/RenderBackend.h"
+#include "Platform/Runtime/Application.h"
+
+namespace Platform {
+
+class PresentationBackend : public FrameBackend {
+public:
+    void PollEvents() override;
+    void Draw() override;
+
+    virtual RenderBackend* renderer() = 0;
+
+protected:
+    // Queues the device's pointer events (Input::QueueEvent) and raises its notifications.
+    virtual void CollectEvents() {}
+};
+
+}  // namespace Platform

@@ -113,8 +113,10 @@ Routine GameManager::C_InitGame() {
 
 void GameManager::LevelCompleted() {
     DataManager* data = DataManager::Instance;
-    if (data && data->playerProgress) data->playerProgress->LevelCompleted();
+    // The won level's state goes before the progress moves on: a stop between the two then
+    // replays this level from its template, never opening its board as the next level's.
     if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
+    if (data && data->playerProgress) data->playerProgress->LevelCompleted();
     if (data && data->playerProgress) EventsManager::CompletedLevelsEvent(data->playerProgress->CurrentLevel());
     _levelCompletedCoroutine.StartReplacing(*this, C_LevelCompleted());
 }

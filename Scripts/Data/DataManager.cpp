@@ -113,11 +113,15 @@ void DataManager::SaveLocalInformation() {
 }
 
 void DataManager::DeleteLocalData() {
-    const std::string root = SaveLoadManager::Root();
-    if (!std::filesystem::is_directory(root + "/Data")) {
-        throw std::filesystem::filesystem_error("DeleteLocalData: no Data directory", root + "/Data",
+    // Both files live in the same directory; its absence is the caller's error to handle.
+    static_assert(LevelsDataScriptable::LEVEL_STATUS_DIRECTORY == PlayerProgressSO::PLAYER_PROGRESS_DIRECTORY);
+    const std::string directory = SaveLoadManager::GetPath(LevelsDataScriptable::LEVEL_STATUS_DIRECTORY, {});
+    if (!std::filesystem::is_directory(directory)) {
+        throw std::filesystem::filesystem_error("DeleteLocalData: no data directory", directory,
                                                 std::make_error_code(std::errc::no_such_file_or_directory));
     }
-    std::filesystem::remove(root + "/Data/currentLevelStatus");
-    std::filesystem::remove(root + "/Data/playerProgress");
+    std::filesystem::remove(SaveLoadManager::GetPath(LevelsDataScriptable::LEVEL_STATUS_FILE_NAME,
+                                                     LevelsDataScriptable::LEVEL_STATUS_DIRECTORY));
+    std::filesystem::remove(SaveLoadManager::GetPath(PlayerProgressSO::PLAYER_PROGRESS_FILE_NAME,
+                                                     PlayerProgressSO::PLAYER_PROGRESS_DIRECTORY));
 }

@@ -82,25 +82,39 @@ std::string SaveLoadManager::_intenalRegularLoadFile(const std::string& p_path) 
     }
 }
 
-void SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory) {
-    if (p_directory.empty()) {
-        _internalRegularSaveFile(p_file_content, GetPath(p_file_name, {}));
-        return;
+bool SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory,
+                               std::string* p_reason) {
+    if (!p_directory.empty() && !DirectoryExists(p_directory, {})) {
+        const std::string directory = GetPath(p_directory, {});
+        std::error_code error;
+        fs::create_directories(PathOf(directory), error);
+        if (error) {
+            const std::string reason = "cannot create the directory " + directory + ": " + error.message();
+            Log::Error("[SaveLoadManager][SaveFile] Tried to save file " + GetPath(p_file_name, p_directory) +
+                       " but it was an exception: " + reason);
+            if (p_reason) *p_reason = reason;
+            return false;
+        }
     }
-    if (!DirectoryExists(p_directory, {})) fs::create_directories(PathOf(GetPath(p_directory, {})));
-    _internalRegularSaveFile(p_file_content, GetPath(p_file_name, p_directory));
+    return _internalRegularSaveFile(p_file_content, GetPath(p_file_name, p_directory), p_reason);
 }
 
-void SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path) {
+bool SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path,
+                                               std::string* p_reason) {
+    std::string reason;
     try {
         Log::Info("[SaveLoadManager][_internalRegularSaveFile] Saving file " + p_path);
         std::string bytes;
         bytes.reserve(kByteOrderMark.size() + p_file_content.size());
         bytes.append(kByteOrderMark).append(p_file_content);
-        WriteBytes(PathOf(p_path), bytes);
-    } catch (const std::exception&) {
-        Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception");
+        if (Platform::WriteFileAtomically(PathOf(p_path), bytes, &reason)) return true;
+    } catch (const std::exception& error) {
+        reason = error.what();
     }
+    if (reason.empty()) reason = "unknown error";
+    Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception: " + reason);
+    if (p_reason) *p_reason = reason;
+    return false;
 }
 
 bool SaveLoadManager::FileExists(std::string_view p_file_name, std::string_view p_directory) {

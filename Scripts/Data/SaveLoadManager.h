@@ -26,9 +26,11 @@ public:
 
     // The file's text, or "" when it is missing or unreadable (the latter logged and reported).
     static std::string LoadFile(std::string_view p_file_name, std::string_view p_directory);
-    // Write errors are logged and swallowed. Failing to create the directory throws
-    // std::filesystem::filesystem_error to the caller, and nothing is written.
-    static void SaveFile(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory);
+    // True when the text is on disk. Otherwise false with the reason in *p_reason (when given),
+    // the previous content left whole and the failure logged with its reason; nothing is thrown,
+    // whether the write or the creation of the directory failed.
+    static bool SaveFile(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory,
+                         std::string* p_reason = nullptr);
 
     static bool FileExists(std::string_view p_file_name, std::string_view p_directory);
     static bool DirectoryExists(std::string_view p_directory_name, std::string_view p_directory);
@@ -57,5 +59,6 @@ public:
     static std::string Root();
 
     static std::string _intenalRegularLoadFile(const std::string& p_path);
-    static void _internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path);
+    static bool _internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path,
+                                         std::string* p_reason = nullptr);
 };

@@ -1,5 +1,7 @@
 #include "Scripts/Scriptables/LevelData.h"
 
+#include <array>
+
 #include "Platform/Core/Json.h"
 #include "Platform/Core/Log.h"
 
@@ -96,6 +98,7 @@ std::string LevelData::ToJson() const {
     json["recordData"] = std::move(records);
     json["isIncognitoLevel"] = isIncognitoLevel;
     json["mustShowSkipButton"] = mustShowSkipButton;
+    json["levelIndex"] = levelIndex;
     return Platform::DumpJson(json);
 }
 
@@ -116,12 +119,17 @@ std::optional<LevelData> LevelData::FromJson(std::string_view p_text, std::strin
     const Json& records = reader.Array("recordData");
     data.isIncognitoLevel = reader.Bool("isIncognitoLevel");
     data.mustShowSkipButton = reader.Bool("mustShowSkipButton");
+    data.levelIndex = reader.Int("levelIndex");
     if (!reader.Ok()) {
         reason = reader.Error();
         return fail();
     }
     if (flasks.empty() || flasks.size() > static_cast<std::size_t>(MAX_FLASKS_AMOUNT)) {
         reason = "the level has " + std::to_string(flasks.size()) + " flasks";
+        return fail();
+    }
+    if (data.levelIndex < 0) {
+        reason = "the level index is " + std::to_string(data.levelIndex);
         return fail();
     }
     std::vector<FlaskData> read;
@@ -152,4 +160,26 @@ std::optional<LevelData> LevelData::FromJson(std::string_view p_text, std::strin
         data.recordData.push_back(std::move(record));
     }
     return data;
+}
+
+std::optional<std::string> WhyBoardCannotBeWon(const std::vector<FlaskData>& p_flasks) {
+    std::array<int, kFillColorCount + 1> counts{};
+    bool unsorted = false;
+    const int capacity = p_flasks.empty() ? 0 : p_flasks.front().Capacity();
+    for (const FlaskData& flask : p_flasks) {
+        for (E_FillColor color : flask.fill) {
+            const int value = static_cast<int>(color);
+            if (value > 0 && value <= kFillColorCount) ++counts[static_cast<std::size_t>(value)];
+        }
+        if (flask.FilledAmount() > 0 && !flask.IsCompleted()) unsorted = true;
+    }
+    for (int color = 1; color <= kFillColorCount; ++color) {
+        const int count = counts[static_cast<std::size_t>(color)];
+        if (count != 0 && count != capacity) {
+            return "colour " + std::to_string(color) + " fills " + std::to_string(count) + " slots, not " +
+                   std::to_string(capacity);
+        }
+    }
+    if (!unsorted) return std::string("no flask holds unsorted liquid");
+    return std::nullopt;
 }

@@ -2,9 +2,11 @@
 //
 // Stored as one compact JSON object, keys in this order: "flasks" (objects with the single key
 // "fill", slot colours as integers, bottom slot first), "recordData" (objects with "flasksStates",
-// of the same form, and "completedFlasks"), "isIncognitoLevel", "mustShowSkipButton". On reading,
-// a missing key gives an empty list, false or 0 and unknown keys are ignored; a file that parses
-// but describes no playable level (see FromJson) is refused like one that does not parse.
+// of the same form, and "completedFlasks"), "isIncognitoLevel", "mustShowSkipButton", and last
+// "levelIndex", the level the state belongs to. On reading, a missing key gives an empty list,
+// false or 0 (a state written before the level was recorded reads as level 0, "not known") and
+// unknown keys are ignored; a file that parses but describes no playable level (see FromJson) is
+// refused like one that does not parse.
 #pragma once
 
 #include <memory>
@@ -37,6 +39,8 @@ struct LevelData {
     std::vector<LevelStateRecordData> recordData;
     bool isIncognitoLevel = false;
     bool mustShowSkipButton = false;
+    // The 1-based level this state belongs to; 0 when not known.
+    int levelIndex = 0;
 
     LevelData() = default;
     // Copies every flask; takes the snapshots as they are, writing "Added: LevelStateRecordData i"
@@ -47,7 +51,14 @@ struct LevelData {
     // nullopt, with the reason in *p_reason, when the text is not JSON of this form, or holds a
     // level that cannot be played: no flasks or more than MAX_FLASKS_AMOUNT, a flask without
     // exactly FLASK_CAPACITY slots, a colour outside 0..12, an empty slot below a filled one, a
-    // snapshot of another flask count or with such a flask, or a snapshot's completed count
-    // outside 0..flasks.
+    // snapshot of another flask count or with such a flask, a snapshot's completed count outside
+    // 0..flasks, or a level index below 0. Whether the board can be won is the loader's question
+    // (WhyBoardCannotBeWon).
     static std::optional<LevelData> FromJson(std::string_view p_text, std::string* p_reason = nullptr);
 };
+
+// Why a board of these flasks (all of one capacity) can never be won, or nullopt when it can be
+// played to a win: every colour must fill exactly one flask's slots, and at least one flask must
+// still hold liquid that is not sorted (a board of sorted flasks only, or of no liquid, offers no
+// move that could win it).
+std::optional<std::string> WhyBoardCannotBeWon(const std::vector<FlaskData>& p_flasks);

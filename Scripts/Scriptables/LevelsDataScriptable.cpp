@@ -30,14 +30,15 @@ Platform::Routine LevelsDataScriptable::LoadLevelData(int p_levelIndex) {
     if (exists) {
         const std::string text = SaveLoadManager::LoadFile(LEVEL_STATUS_FILE_NAME, LEVEL_STATUS_DIRECTORY);
         co_await Platform::NextFrame();
-        loaded = TryLoadSavedState(text);
+        loaded = TryLoadSavedState(text, p_levelIndex);
     }
     if (!loaded) StartFromTemplate(p_levelIndex);
     CountFlasks();
     currentLevelData.isIncognitoLevel = IsIncognitoLevel(p_levelIndex);
+    currentLevelData.levelIndex = p_levelIndex;
 }
 
-bool LevelsDataScriptable::TryLoadSavedState(const std::string& p_text) {
+bool LevelsDataScriptable::TryLoadSavedState(const std::string& p_text, int p_levelIndex) {
     if (p_text.empty()) {
         // Holding nothing, or unreadable (the file layer logged that): whatever it holds is kept.
         SaveLoadManager::SetAsideUnreadableFile(LEVEL_STATUS_FILE_NAME, LEVEL_STATUS_DIRECTORY);
@@ -45,6 +46,22 @@ bool LevelsDataScriptable::TryLoadSavedState(const std::string& p_text) {
     }
     std::string reason;
     std::optional<LevelData> parsed = LevelData::FromJson(p_text, &reason);
+    if (parsed) {
+        std::vector<FlaskData> board;
+        for (const auto& flask : parsed->flasks) board.push_back(*flask);
+        if (auto why = WhyBoardCannotBeWon(board)) {
+            reason = "it cannot be won: " + *why;
+            parsed.reset();
+        }
+    }
+    if (parsed && parsed->levelIndex != 0 && parsed->levelIndex != p_levelIndex) {
+        // Left behind by a win or skip whose deletion failed or was cut short, or by a progress
+        // file that was reset: the board of another level must never open in this one.
+        Log::Error(Format("[LoadLevelData] The saved level state belongs to level {0}, not level {1}: starting the level from its template",
+                          parsed->levelIndex, p_levelIndex));
+        SaveLoadManager::SetAsideUnreadableFile(LEVEL_STATUS_FILE_NAME, LEVEL_STATUS_DIRECTORY);
+        return false;
+    }
     if (!parsed) {
         Log::Error("[LoadLevelData] The saved level state is not a playable level (" + reason +
                    "): starting the level from its template");
@@ -105,9 +122,11 @@ bool LevelsDataScriptable::LoadLastRecord() {
     if (history.size() < 2) return false;
     history.pop_back();
     const int completed = history.back().completedFlasks;
+    const int level = currentLevelData.levelIndex;
     std::vector<FlaskData> restored = history.back().flasksStates;
     std::vector<LevelStateRecordData> remaining = std::move(history);
     currentLevelData = LevelData(restored, std::move(remaining));
+    currentLevelData.levelIndex = level;  // still the same level
     totalCompletedFlasks = completed;
     return true;
 }
@@ -129,14 +148,15 @@ int LevelsDataScriptable::AddExtraFlask() {
     return index;
 }
 
-void LevelsDataScriptable::SaveLevelStatus() {
+bool LevelsDataScriptable::SaveLevelStatus() {
     Log::Info("SaveLevelStatus");
-    try {
-        SaveLoadManager::SaveFile(currentLevelData.ToJson(), LEVEL_STATUS_FILE_NAME, LEVEL_STATUS_DIRECTORY);
-    } catch (const std::exception& error) {
-        // The file layer passes a failure to create the directory on; the level plays on unsaved.
-        Log::Error(std::string("[LevelsDataScriptable][SaveLevelStatus] Could not save the level state: ") + error.what());
-    }
+    std::string reason;
+    if (SaveLoadManager::SaveFile(currentLevelData.ToJson(), LEVEL_STATUS_FILE_NAME, LEVEL_STATUS_DIRECTORY, &reason)) return true;
+    // The level plays on unsaved; quitting now resumes from the last state that was written.
+    const std::string line = "[LevelsDataScriptable][SaveLevelStatus] Could not save the level state: " + reason;
+    FirebaseManager::CrashlyticsLog(line);
+    Log::Error(line);
+    return false;
 }
 
 void LevelsDataScriptable::DeleteCurrentLevelStatus() {

@@ -4,9 +4,11 @@
 //
 // A level starts from the state saved in "Data/currentLevelStatus" when that file holds a
 // playable level, else from its template (level n uses template n - 1 up to 100, a random one of
-// 6..100 above). A saved state that is empty, does not parse or cannot be played starts the level
-// from its template, and a rejected file is kept aside as "currentLevelStatus.corrupt". A missing
-// or empty template is logged and the first template is used instead.
+// 6..100 above). A saved state that is empty, does not parse, cannot be played or won, or records
+// another level than the one being loaded starts the level from its template, and a rejected file
+// is kept aside as "currentLevelStatus.corrupt". A state that records no level (written before
+// the level was recorded) is taken for any level, as it always was. A missing or empty template
+// is logged and the first template is used instead.
 #pragma once
 
 #include <string_view>
@@ -30,8 +32,9 @@ public:
     // outlive this object. Set by the data manager before the first LoadLevelData.
     void SetLevelTemplates(const std::vector<LevelTemplate>* p_levelsData) { _levelsData = p_levelsData; }
 
-    // Makes currentLevelData the level p_levelIndex (1-based) and sets both counters and the
-    // hidden-colour flag. Waits one frame after reading a saved state; none on the template path.
+    // Makes currentLevelData the level p_levelIndex (1-based) and sets both counters, the
+    // hidden-colour flag and the level index. Waits one frame after reading a saved state; none on
+    // the template path.
     Platform::Routine LoadLevelData(int p_levelIndex);
 
     void AddRecord();
@@ -40,7 +43,8 @@ public:
     bool ThereIsRecordSavedToUndo() const;
     // Adds an empty flask to the level and to every snapshot; returns its index. Saves nothing.
     int AddExtraFlask();
-    void SaveLevelStatus();
+    // False, with a logged and crash-reported reason, when the file could not be written.
+    bool SaveLevelStatus();
     void DeleteCurrentLevelStatus();
 
     bool LevelCompleted() const { return totalCompletedFlasks >= totalFlasksNeededToCompleteGame; }
@@ -49,7 +53,7 @@ public:
     static bool IsIncognitoLevel(int p_levelIndex);
 
 private:
-    bool TryLoadSavedState(const std::string& p_text);
+    bool TryLoadSavedState(const std::string& p_text, int p_levelIndex);
     void StartFromTemplate(int p_levelIndex);
     void CountFlasks();
 

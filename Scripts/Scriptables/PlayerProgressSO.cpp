@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "FirebaseFiles/FirebaseManager.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/Routine.h"
 #include "Scripts/Data/SaveLoadManager.h"
@@ -45,13 +46,14 @@ void PlayerProgressSO::ApplyLoadedText(const std::string& p_text) {
     playerData = PlayerData{};
 }
 
-void PlayerProgressSO::SavePlayerProgress() {
-    try {
-        SaveLoadManager::SaveFile(playerData.ToJson(), PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
-    } catch (const std::exception& error) {
-        // The file layer passes a failure to create the directory on; the game plays on unsaved.
-        Log::Error(std::string("[PlayerProgressSO][SavePlayerProgress] Could not save the progress: ") + error.what());
-    }
+bool PlayerProgressSO::SavePlayerProgress() {
+    std::string reason;
+    if (SaveLoadManager::SaveFile(playerData.ToJson(), PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY, &reason)) return true;
+    // The record in memory stays as it is and the game plays on; the next change tries again.
+    const std::string line = "[PlayerProgressSO][SavePlayerProgress] Could not save the progress: " + reason;
+    FirebaseManager::CrashlyticsLog(line);
+    Log::Error(line);
+    return false;
 }
 
 void PlayerProgressSO::LevelCompleted() {

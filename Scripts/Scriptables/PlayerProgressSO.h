@@ -24,7 +24,9 @@ public:
     // Reads the progress file, waits one frame, then takes its record (or a fresh player). Writes
     // nothing: the file is first written at the first change.
     Platform::Routine LoadPlayerProgress();
-    void SavePlayerProgress();
+    // False, with a logged and crash-reported reason, when the file could not be written; the
+    // record in memory is kept either way.
+    bool SavePlayerProgress();
 
     void LevelCompleted();
     // Callers use an item only while its count is above 0.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Platform/Audio/AudioMixer.h"
@@ -19,6 +20,7 @@
 #include "Scripts/Pools/PoolTypes/FlaskPool.h"
 #include "Scripts/Scenes/GameScene.h"
 #include "Platform/Runtime/Transform.h"
+#include "Support/ReadOnlyDirectory.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
@@ -153,4 +155,111 @@ TEST_F(GameManagerFixture, TheLevelStartRoutineSetsTheSkipFlagItWasGiven) {
     }(game, &done));
     ASSERT_TRUE(app.AdvanceUntil([&] { return done; }, 2.0));
     EXPECT_TRUE(data->levelsData->currentLevelData.mustShowSkipButton);
+}
+
+// The board a level opens with is its own, whatever a win left on disk.
+namespace {
+
+// A winnable board that is no level's template: the colours of a state left by another level.
+constexpr const char* kForeignBoard = R"("flasks":[{"fill":[3,4,3,4]},{"fill":[4,3,4,3]},{"fill":[0,0,0,0]}])";
+
+std::string ForeignState(int p_levelIndex) {
+    return std::string("{") + kForeignBoard + ",\"levelIndex\":" + std::to_string(p_levelIndex) + "}";
+}
+
+std::string Progress(int p_level) {
+    return "{\"currentLevel\":" + std::to_string(p_level) + ",\"undoAmount\":9,\"newFlaskAmount\":3}";
+}
+
+void ExpectTheBoardOfLevel(const DataManager& p_data, int p_level) {
+    ASSERT_EQ(p_data.playerProgress->CurrentLevel(), p_level);
+    ASSERT_NE(LevelController::Instance, nullptr);
+    const std::vector<FlaskData>& own = p_data.cvsReader->levelsData.at(static_cast<std::size_t>(p_level - 1)).flasksData;
+    const auto& shown = LevelController::Instance->levelFlasks;
+    ASSERT_EQ(shown.size(), own.size()) << "level " << p_level;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        ASSERT_TRUE(shown[i]);
+        EXPECT_EQ(*shown[i]->flaskData, own[i]) << "level " << p_level << " flask " << i;
+    }
+    EXPECT_EQ(p_data.levelsData->currentLevelData.levelIndex, p_level);
+}
+
+struct LeftOnDisk {
+    const char* name;
+    std::string progress;  // empty: no file
+    std::string state;     // empty: no file
+    int level;             // the level the boot must open, from its template
+    bool stateKeptAside;
+};
+
+void PrintTo(const LeftOnDisk& p_case, std::ostream* p_out) { *p_out << p_case.name; }
+
+struct BootAfterAnInterruptedWin : GameManagerFixture, ::testing::WithParamInterface<LeftOnDisk> {};
+
+}  // namespace
+
+TEST_F(GameManagerFixture, AWinDropsTheLevelStateBeforeTheProgressMovesOn) {
+    BootAndSettle();
+    data->levelsData->SaveLevelStatus();
+    LogCapture log;
+    game->LevelCompleted();
+    const std::vector<std::string> lines = log.Lines(LogType::Info);
+    const auto deleted = std::find(lines.begin(), lines.end(), "Deleted current level status");
+    const auto saved = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Saving file") != std::string::npos && line.ends_with("/Data/playerProgress");
+    });
+    ASSERT_NE(deleted, lines.end());
+    ASSERT_NE(saved, lines.end());
+    EXPECT_LT(deleted, saved);
+}
+
+TEST_P(BootAfterAnInterruptedWin, OpensTheBoardOfThePlayersLevel) {
+    const LeftOnDisk& c = GetParam();
+    if (!c.progress.empty()) SaveLoadManager::SaveFile(c.progress, "playerProgress", "Data");
+    if (!c.state.empty()) SaveLoadManager::SaveFile(c.state, "currentLevelStatus", "Data");
+    BootAndSettle();
+    ExpectTheBoardOfLevel(*data, c.level);
+    EXPECT_EQ(SaveLoadManager::LoadFile("currentLevelStatus.corrupt", "Data"), c.stateKeptAside ? c.state : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameManager, BootAfterAnInterruptedWin,
+    ::testing::Values(
+        // Stopped between the two saves of a win: the state of level 3 is gone, the progress not yet moved.
+        LeftOnDisk{"StoppedBetweenTheWinsSaves", Progress(3), "", 3, false},
+        // As an older build's order left it: the progress moved to 4, level 3's state still there.
+        LeftOnDisk{"StoppedBetweenTheSavesOfTheOlderOrder", Progress(4), ForeignState(3), 4, true},
+        // The progress file is damaged, so the player starts again at level 1; level 7's state stays aside.
+        LeftOnDisk{"ACorruptProgressFile", "{\"currentLevel\":", ForeignState(7), 1, true}),
+    [](const ::testing::TestParamInfo<LeftOnDisk>& p_info) { return std::string(p_info.param.name); });
+
+// A win whose deletion of the level state fails leaves the won board on disk; the next level
+// must not take it.
+TEST_F(GameManagerFixture, AWinWhoseStateCouldNotBeDeletedOpensTheNextLevelsOwnBoard) {
+    BootAndSettle();
+    game->LevelCompleted();
+    data->levelsData->SaveLevelStatus();  // as if the deletion had failed
+    const int loads = static_cast<int>(sceneLoads.size());
+    game->GoToNextLevel(false);
+    ASSERT_TRUE(app.AdvanceUntil([&] { return static_cast<int>(sceneLoads.size()) > loads; }, 3.0));
+    app.AdvanceSeconds(1.0);
+    ExpectTheBoardOfLevel(*data, 2);
+    EXPECT_TRUE(SaveLoadManager::FileExists("currentLevelStatus.corrupt", "Data"));
+}
+
+TEST_F(GameManagerFixture, AWinInAReadOnlyDataDirectoryOpensTheNextLevelsOwnBoard) {
+    LogCapture log;
+    BootAndSettle();
+    data->levelsData->SaveLevelStatus();
+    TestSupport::ReadOnlyDirectory readOnly(dir.Path() / "Data");
+    if (!readOnly.active()) GTEST_SKIP() << "no way to make a directory read-only here";
+    game->LevelCompleted();
+    EXPECT_TRUE(log.Contains(LogType::Error, "[SaveLoadManager][DeleteFile] Tried to delete file "));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[PlayerProgressSO][SavePlayerProgress] Could not save the progress: "));
+    const int loads = static_cast<int>(sceneLoads.size());
+    game->GoToNextLevel(false);
+    ASSERT_TRUE(app.AdvanceUntil([&] { return static_cast<int>(sceneLoads.size()) > loads; }, 3.0));
+    app.AdvanceSeconds(1.0);
+    ExpectTheBoardOfLevel(*data, 2);  // the progress in memory moved on
+    EXPECT_TRUE(log.Contains(LogType::Error, "belongs to level 1, not level 2"));
 }

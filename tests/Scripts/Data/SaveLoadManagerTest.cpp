@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Scripts/Data/SaveLoadManager.h"
+#include "Support/ReadOnlyDirectory.h"
 #include "Support/ScopedDataDirectory.h"
 
 using Platform::LogCapture;
@@ -116,26 +118,43 @@ TEST_F(SaveLoadManagerTest, AnUnreadableFileGivesEmptyTextLogsAndReportsTheError
     EXPECT_LT(logAt, exceptionAt);
 }
 
-TEST_F(SaveLoadManagerTest, AFailedWriteIsLoggedAndSwallowedAndKeepsThePreviousContent) {
-    fs::create_directories(dir.Path() / "Data" / "playerProgress");  // a directory in the file's place
-    SaveLoadManager::SaveFile("new", "playerProgress", "Data");
-    EXPECT_TRUE(log.Contains(LogType::Error, "[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + Root() +
-                                                 "/Data/playerProgress but it was an exception"));
-    EXPECT_TRUE(fs::is_directory(dir.Path() / "Data" / "playerProgress"));
-    EXPECT_EQ(CrashLines(), "");  // write errors are not crash-reported
-}
-
-TEST_F(SaveLoadManagerTest, FailingToCreateTheDirectoryReachesTheCaller) {
-    { std::ofstream(dir.Path() / "Data") << "a file where the directory belongs"; }
-    EXPECT_THROW(SaveLoadManager::SaveFile("x", "playerProgress", "Data"), fs::filesystem_error);
+TEST_F(SaveLoadManagerTest, AFailedSaveReportsWhyLogsTheReasonAndKeepsThePreviousContent) {
+    const struct {
+        const char* name;
+        std::function<void()> block;
+        const char* logged;
+    } cases[] = {
+        {"a directory where the file belongs",
+         [&] { fs::create_directories(dir.Path() / "Data" / "playerProgress"); },
+         "[SaveLoadManager][_internalRegularSaveFile] Tried to save file "},
+        {"a file where the directory belongs",
+         [&] { std::ofstream(dir.Path() / "Data") << "a file where the directory belongs"; },
+         "[SaveLoadManager][SaveFile] Tried to save file "},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir.Path() / "Data");
+        c.block();
+        log.Clear();
+        std::string reason;
+        bool saved = true;
+        EXPECT_NO_THROW(saved = SaveLoadManager::SaveFile("new", "playerProgress", "Data", &reason)) << c.name;
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_FALSE(reason.empty()) << c.name;
+        const std::string line = std::string(c.logged) + Root() + "/Data/playerProgress but it was an exception: " + reason;
+        EXPECT_TRUE(log.Contains(LogType::Error, line)) << c.name << ": " << reason;
+        EXPECT_FALSE(fs::is_regular_file(dir.Path() / "Data" / "playerProgress")) << c.name;
+    }
+    EXPECT_EQ(CrashLines(), "");  // the file layer leaves crash reports to its callers
+    fs::remove_all(dir.Path() / "Data");
+    EXPECT_TRUE(SaveLoadManager::SaveFile("ok", "playerProgress", "Data"));
 }
 
 TEST_F(SaveLoadManagerTest, AReadOnlyDirectoryLogsTheSaveFailure) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the directory-in-the-way case covers it";
     SaveLoadManager::SaveFile("old", "f", "Data");
-    fs::permissions(dir.Path() / "Data", fs::perms::owner_read | fs::perms::owner_exec);
-    SaveLoadManager::SaveFile("new", "f", "Data");
-    EXPECT_TRUE(log.Contains(LogType::Error, "Tried to save file " + Root() + "/Data/f but it was an exception"));
+    TestSupport::ReadOnlyDirectory readOnly(dir.Path() / "Data");
+    if (!readOnly.active()) GTEST_SKIP() << "no way to make a directory read-only here; the directory-in-the-way case covers it";
+    EXPECT_FALSE(SaveLoadManager::SaveFile("new", "f", "Data"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "Tried to save file " + Root() + "/Data/f but it was an exception: "));
     EXPECT_EQ(SaveLoadManager::LoadFile("f", "Data"), "old");
 }
 

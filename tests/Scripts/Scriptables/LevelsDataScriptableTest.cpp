@@ -146,8 +146,10 @@ TEST_F(LevelsDataScriptableTest, CountersComeFromTheFlasks) {
 
 TEST_F(LevelsDataScriptableTest, TheSavedStateIsTheCompactFormAndLoadsBackAfterAFrame) {
     SetUpLevel({Flask({1, 2, 1, 2}), Flask({2, 1, 2, 1}), Flask({0, 0, 0, 0})});
+    levels.currentLevelData.levelIndex = 12;
     levels.SaveLevelStatus();
-    EXPECT_EQ(SaveLoadManager::LoadFile("currentLevelStatus", "Data"), kExample);
+    const std::string saved = std::string(kExample).insert(std::string(kExample).size() - 1, R"(,"levelIndex":12)");
+    EXPECT_EQ(SaveLoadManager::LoadFile("currentLevelStatus", "Data"), saved);
     EXPECT_TRUE(log.Contains(LogType::Info, "SaveLevelStatus"));
 
     levels.currentLevelData = LevelData();
@@ -159,20 +161,74 @@ TEST_F(LevelsDataScriptableTest, TheSavedStateIsTheCompactFormAndLoadsBackAfterA
     EXPECT_EQ(levels.currentLevelData.recordData.size(), 1u);
     EXPECT_EQ(levels.totalFlasksNeededToCompleteGame, 2);
     EXPECT_TRUE(log.Contains(LogType::Info, "[LoadLevelData] loaded level data index 12 exists: True"));
-    EXPECT_TRUE(log.Contains(LogType::Info, std::string("[LoadLevelData] loaded level data ") + kExample));
+    EXPECT_TRUE(log.Contains(LogType::Info, std::string("[LoadLevelData] loaded level data ") + saved));
+    EXPECT_EQ(levels.currentLevelData.levelIndex, 12);
 }
 
 TEST_F(LevelsDataScriptableTest, TheHiddenColourRuleOverridesTheSavedFlagAndTheSkipFlagIsKept) {
+    // Written before states recorded their level: taken for whatever level is loaded.
     SaveLoadManager::SaveFile(
-        R"({"flasks":[{"fill":[1,1,1,1]}],"isIncognitoLevel":true,"mustShowSkipButton":true,"later":{"x":1}})",
+        R"({"flasks":[{"fill":[1,2,1,2]},{"fill":[2,1,2,1]}],"isIncognitoLevel":true,"mustShowSkipButton":true,"later":{"x":1}})",
         "currentLevelStatus", "Data");
     Load(4);
+    EXPECT_EQ(TemplateInUse(), -1);
     EXPECT_FALSE(levels.currentLevelData.isIncognitoLevel);
     EXPECT_TRUE(levels.currentLevelData.mustShowSkipButton);
     EXPECT_TRUE(levels.currentLevelData.recordData.empty());  // a missing key is an empty list
-    SaveLoadManager::SaveFile(R"({"flasks":[{"fill":[1,1,1,1]}],"isIncognitoLevel":false})", "currentLevelStatus", "Data");
+    EXPECT_EQ(levels.currentLevelData.levelIndex, 4);
+    SaveLoadManager::SaveFile(R"({"flasks":[{"fill":[1,2,1,2]},{"fill":[2,1,2,1]}],"isIncognitoLevel":false})",
+                              "currentLevelStatus", "Data");
     Load(5);
+    EXPECT_EQ(TemplateInUse(), -1);
     EXPECT_TRUE(levels.currentLevelData.isIncognitoLevel);
+}
+
+TEST_F(LevelsDataScriptableTest, AStateOfAnotherLevelOrOneThatCannotBeWonStartsTheTemplateAndIsKeptAside) {
+    // Colours no template of the fixture has together.
+    const std::string board = R"("flasks":[{"fill":[3,4,3,4]},{"fill":[4,3,4,3]},{"fill":[0,0,0,0]}])";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        {"another level", "{" + board + R"(,"levelIndex":7})", "belongs to level 7, not level 8"},
+        {"a colour in three slots", R"({"flasks":[{"fill":[1,2,1,2]},{"fill":[2,1,2,0]},{"fill":[0,0,0,0]}],"levelIndex":8})",
+         "cannot be won: colour 1 fills 3 slots, not 4"},
+        {"a colour in five slots", R"({"flasks":[{"fill":[1,2,1,2]},{"fill":[2,1,2,1]},{"fill":[1,0,0,0]}]})",
+         "cannot be won: colour 1 fills 5 slots, not 4"},
+        {"every flask completed", R"({"flasks":[{"fill":[1,1,1,1]},{"fill":[2,2,2,2]},{"fill":[0,0,0,0]}],"levelIndex":8})",
+         "cannot be won: no flask holds unsorted liquid"},
+        {"no liquid", R"({"flasks":[{"fill":[0,0,0,0]}],"levelIndex":8})", "cannot be won: no flask holds unsorted liquid"},
+        {"a negative level", "{" + board + R"(,"levelIndex":-8})", "the level index is -8"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(File().string() + ".corrupt");
+        SaveLoadManager::SaveFile(c.text, "currentLevelStatus", "Data");
+        log.Clear();
+        Load(8);
+        EXPECT_EQ(TemplateInUse(), 7) << c.name;
+        EXPECT_EQ(levels.totalCompletedFlasks, 0) << c.name;
+        EXPECT_EQ(levels.currentLevelData.levelIndex, 8) << c.name;
+        EXPECT_TRUE(log.Contains(LogType::Error, c.logged)) << c.name;
+        EXPECT_FALSE(fs::exists(File())) << c.name;
+        EXPECT_EQ(SaveLoadManager::LoadFile("currentLevelStatus.corrupt", "Data"), c.text) << c.name;
+    }
+    // The level's own state, and one that records no level, are taken.
+    for (const std::string& text : {"{" + board + R"(,"levelIndex":8})", "{" + board + "}"}) {
+        SaveLoadManager::SaveFile(text, "currentLevelStatus", "Data");
+        Load(8);
+        EXPECT_EQ(TemplateInUse(), -1) << text;
+        EXPECT_EQ(Fills(levels.currentLevelData.flasks), (std::vector<Fill>{{3, 4, 3, 4}, {4, 3, 4, 3}, {0, 0, 0, 0}}));
+    }
+}
+
+TEST_F(LevelsDataScriptableTest, UndoKeepsTheLevelIndex) {
+    Load(9);
+    levels.currentLevelData.flasks[2]->FillWith(E_FillColor::red, 1);
+    levels.AddRecord();
+    levels.AddRecord();
+    ASSERT_TRUE(levels.LoadLastRecord());
+    EXPECT_EQ(levels.currentLevelData.levelIndex, 9);
 }
 
 TEST_F(LevelsDataScriptableTest, UnusableSavedStatesStartTheTemplateAndAreKeptAside) {
@@ -321,9 +377,17 @@ TEST_F(LevelsDataScriptableTest, DeletingTheSavedStateLogsOnlyWhenThereWasOne) {
     EXPECT_TRUE(log.Contains(LogType::Info, "Deleted current level status"));
 }
 
-TEST_F(LevelsDataScriptableTest, AnUnwritableDataDirectoryLogsAndPlaysOn) {
-    std::ofstream(dir.Path() / "Data") << "a file where the directory belongs";
-    SetUpLevel({Flask({1, 1, 1, 1})});
-    EXPECT_NO_THROW(levels.SaveLevelStatus());
-    EXPECT_TRUE(log.Contains(LogType::Error, "[LevelsDataScriptable][SaveLevelStatus] Could not save the level state: "));
+TEST_F(LevelsDataScriptableTest, AFailedSaveRunsTheFailurePath) {
+    SetUpLevel({Flask({1, 2, 1, 2}), Flask({2, 1, 2, 1}), Flask({0, 0, 0, 0})});
+    for (const bool directoryInTheFilesPlace : {true, false}) {
+        fs::remove_all(File().parent_path());
+        if (directoryInTheFilesPlace) fs::create_directories(File());
+        else std::ofstream(File().parent_path()) << "in the way";
+        log.Clear();
+        bool saved = true;
+        EXPECT_NO_THROW(saved = levels.SaveLevelStatus());
+        EXPECT_FALSE(saved) << directoryInTheFilesPlace;
+        EXPECT_TRUE(log.Contains(LogType::Error, "[LevelsDataScriptable][SaveLevelStatus] Could not save the level state: "))
+            << directoryInTheFilesPlace;
+    }
 }

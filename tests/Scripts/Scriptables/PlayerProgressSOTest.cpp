@@ -167,10 +167,28 @@ TEST_F(PlayerProgressSOTest, BadFilesGiveAFreshPlayerAndAreKeptAside) {
     }
 }
 
-TEST_F(PlayerProgressSOTest, AnUnwritableDataDirectoryLogsAndPlaysOn) {
+TEST_F(PlayerProgressSOTest, AFailedSaveRunsTheFailurePathAndKeepsTheRecordInMemory) {
     Load();
-    std::ofstream(dir.Path() / "Data") << "a file where the directory belongs";
-    EXPECT_NO_THROW(progress.LevelCompleted());
-    EXPECT_EQ(progress.CurrentLevel(), 2);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[PlayerProgressSO][SavePlayerProgress] Could not save the progress: "));
+    const struct {
+        const char* name;
+        fs::path blocker;
+        bool asDirectory;
+    } cases[] = {
+        {"a directory where the progress file is written", File(), true},
+        {"a file where the data directory belongs", File().parent_path(), false},
+    };
+    int level = 1;
+    for (const auto& c : cases) {
+        fs::remove_all(File().parent_path());
+        if (c.asDirectory) fs::create_directories(c.blocker);
+        else std::ofstream(c.blocker) << "in the way";
+        log.Clear();
+        EXPECT_NO_THROW(progress.LevelCompleted()) << c.name;
+        EXPECT_EQ(progress.CurrentLevel(), ++level) << c.name;
+        EXPECT_TRUE(log.Contains(LogType::Error, "[PlayerProgressSO][SavePlayerProgress] Could not save the progress: ")) << c.name;
+        EXPECT_FALSE(progress.SavePlayerProgress()) << c.name;
+    }
+    fs::remove_all(File().parent_path());
+    EXPECT_TRUE(progress.SavePlayerProgress());
+    EXPECT_EQ(Saved(), R"({"currentLevel":3,"undoAmount":9,"newFlaskAmount":3})");
 }

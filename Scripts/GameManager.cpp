@@ -16,6 +16,7 @@
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/UIElementAnimation.h"
 #include "Scripts/UI/UITopPanelController.h"
+#include "Scripts/sdks/AdsManager.h"
 
 using namespace Platform;
 
@@ -57,10 +58,12 @@ void HideSkipButton() {
     if (canvas && canvas->skipButtonAnim) canvas->skipButtonAnim->Show(false, 0, false);
 }
 
-void RequestRewardedAd(std::string_view p_type) {
-    // wired when the ads manager lands: AdsManager::Instance->ShowRewardedAd(p_type)
-    Log::Info(std::string("[GameManager][RequestRewardedAd] No ad manager: the rewarded ad is not shown: ") +
-              std::string(p_type));
+void RequestRewardedAd(E_RewardedAdType p_type) {
+    if (AdsManager* ads = AdsManager::Instance) {
+        ads->ShowRewardedAd(p_type);
+        return;
+    }
+    Log::Warning(Format("[GameManager][RequestRewardedAd] No ad manager: the {0} ad is not shown", static_cast<int>(p_type)));
 }
 
 }  // namespace
@@ -105,6 +108,7 @@ Routine GameManager::C_InitGame() {
     if (FirebaseManager::Instance) FirebaseManager::Instance->StartFirebase();
     co_await WaitForSeconds(BOOT_STEP_DELAY);
 
+    if (AdsManager::Instance) AdsManager::Instance->StartManager();
     co_await WaitForSeconds(BOOT_STEP_DELAY);
 
     SceneManager::LoadScene("GameScene");
@@ -117,6 +121,7 @@ void GameManager::LevelCompleted() {
     // replays this level from its template, never opening its board as the next level's.
     if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
     if (data && data->playerProgress) data->playerProgress->LevelCompleted();
+    if (AdsManager::Instance) AdsManager::Instance->ShowBanner(true);
     if (data && data->playerProgress) EventsManager::CompletedLevelsEvent(data->playerProgress->CurrentLevel());
     _levelCompletedCoroutine.StartReplacing(*this, C_LevelCompleted());
 }
@@ -137,9 +142,17 @@ void GameManager::StopLevelTouches() {
     if (LevelController::Instance) LevelController::Instance->DeselectFlask(false);
 }
 
-void GameManager::GoToNextLevel(bool /*p_showInterstitial*/) {
+void GameManager::GoToNextLevel(bool p_showInterstitial) {
     StopLevelTouches();
-    // No ad manager in this build: the interstitial is never ready, so the next level starts now.
+    AdsManager* ads = AdsManager::Instance;
+    DataManager* data = DataManager::Instance;
+    const int currentLevel = data && data->playerProgress ? data->playerProgress->CurrentLevel() : 0;
+    if (ads && ads->state_interstitial == E_AdState::Ready && p_showInterstitial && currentLevel > 3) {
+        ads->ShowInterstitialAd([handle = Handle<GameManager>(this)] {
+            if (handle) handle->StartNextLevel();
+        }, "");
+        return;
+    }
     StartNextLevel();
 }
 
@@ -193,7 +206,7 @@ bool GameManager::TryToUseUndo() {
         }
         return true;
     }
-    if (progress.UndoAmount() <= 0) RequestRewardedAd("undo");
+    if (progress.UndoAmount() <= 0) RequestRewardedAd(E_RewardedAdType::undo);
     return false;
 }
 
@@ -203,7 +216,7 @@ bool GameManager::TryToUseNewFlask() {
     PlayerProgressSO& progress = *data->playerProgress;
     LevelsDataScriptable& levels = *data->levelsData;
     if (progress.NewFlasksAmount() <= 0) {
-        RequestRewardedAd("addNewFlask");
+        RequestRewardedAd(E_RewardedAdType::addNewFlask);
         return false;
     }
     if (static_cast<int>(levels.currentLevelData.flasks.size()) >= LevelData::MAX_FLASKS_AMOUNT) {
@@ -223,8 +236,11 @@ void GameManager::SkipLevel() {
     DataManager* data = DataManager::Instance;
     HideSkipButton();
     if (data && data->levelsData) data->levelsData->currentLevelData.mustShowSkipButton = false;
-    // wired when the ads manager lands: with a rewarded ad ready, ShowRewardedAd(skipLevel) here,
-    // whose reward calls CompleteSkippedLevel(false), and stop.
+    // The skip ad's reward completes the level and goes on without an interstitial.
+    if (MainGameCanvasManager::RewardedAdReady()) {
+        RequestRewardedAd(E_RewardedAdType::skipLevel);
+        return;
+    }
     CompleteSkippedLevel(true);
 }
 

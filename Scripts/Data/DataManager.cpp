@@ -37,6 +37,7 @@ void DataManager::EnsureHolders() {
     if (!playerProgress) playerProgress = std::make_unique<PlayerProgressSO>();
     if (!levelsData) levelsData = std::make_unique<LevelsDataScriptable>();
     if (!playerCredentialsSO) playerCredentialsSO = std::make_unique<PlayerCredentialsSO>();
+    if (!adsRevenueSO) adsRevenueSO = std::make_unique<AdsRevenueSO>();
 }
 
 bool DataManager::IsPlayerRegistered() const {
@@ -75,6 +76,7 @@ Routine DataManager::LoadPlayerDataAsync() {
     }
     UpdatePlayerCredentials(_playerCredentials);
     co_await NextFrame();
+    adsRevenueSO->LoadAdsRevenueRegistry();
     co_await NextFrame();
 }
 

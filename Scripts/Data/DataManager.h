@@ -1,6 +1,6 @@
 // The scene object through which the game reaches its local data for the whole run: it owns the
-// data holders (level templates, progress, level state, credentials), drives their loading at
-// boot, and loads, keeps and saves the player's backend credentials.
+// data holders (level templates, progress, level state, credentials, ad revenue registry), drives
+// their loading at boot, and loads, keeps and saves the player's backend credentials.
 //
 // The credentials file is readable by its owner only (mode 0600 where the OS has modes), and no
 // log line carries the access token.
@@ -12,6 +12,7 @@
 
 #include "Platform/Runtime/Component.h"
 #include "Platform/Runtime/Routine.h"
+#include "Scripts/Data/AdsRevenueSO.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/PlayerCredentials.h"
 #include "Scripts/Data/PlayerCredentialsSO.h"
@@ -33,6 +34,7 @@ public:
     std::unique_ptr<PlayerProgressSO> playerProgress;
     std::unique_ptr<LevelsDataScriptable> levelsData;
     std::unique_ptr<PlayerCredentialsSO> playerCredentialsSO;
+    std::unique_ptr<AdsRevenueSO> adsRevenueSO;
 
     const std::string& UserId() const { return _playerCredentials.user_id; }
     const std::string& AccessToken() const { return _playerCredentials.access_token; }
@@ -41,8 +43,8 @@ public:
 
     // Level templates, then progress, then the current level's state, each after the previous.
     Platform::Routine C_LoadLocalData();
-    // The credentials (and, once it exists, the ad revenue registry). A credentials file that is
-    // not such a record counts as none and is kept aside as "player_credentials.drux.corrupt".
+    // The credentials, then the ad revenue registry. A credentials file that is not such a record
+    // counts as none and is kept aside as "player_credentials.drux.corrupt".
     Platform::Routine LoadPlayerDataAsync();
 
     void SavePlayerCredentials(const std::string& p_userId, const std::string& p_accessToken);

@@ -10,7 +10,11 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/Scenes/GameCanvas.h"
 #include "Scripts/Scenes/GameScene.h"
+#include "Scripts/SoftHardCloseManager.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/sdks/AdsIdsManager.h"
+#include "Scripts/sdks/AdsManager.h"
+#include "Scripts/sdks/EventExecutor.h"
 
 using namespace Platform;
 
@@ -24,7 +28,13 @@ void BootScene::Register() {
         data->playerProgress = std::make_unique<PlayerProgressSO>();
         data->levelsData = std::make_unique<LevelsDataScriptable>();
         data->playerCredentialsSO = std::make_unique<PlayerCredentialsSO>();
+        data->adsRevenueSO = std::make_unique<AdsRevenueSO>();
         managers->AddComponent<FirebaseManager>();
+        // The executor before anything that can receive an ad notification.
+        managers->AddComponent<EventExecutor>();
+        managers->AddComponent<AdsIdsManager>();
+        managers->AddComponent<SoftHardCloseManager>();
+        managers->AddComponent<AdsManager>();
         auto* game = managers->AddComponent<GameManager>();
         game->gameEnvironmentType = GameEnvironmentFromName(BuildSettings::kEnvironment);
 

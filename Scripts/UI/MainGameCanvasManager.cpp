@@ -18,6 +18,7 @@
 #include "Scripts/UI/UIResultScreenController.h"
 #include "Scripts/UI/UITopPanelController.h"
 #include "Scripts/Util/MultiTargetButton.h"
+#include "Scripts/sdks/AdsManager.h"
 
 using namespace Platform;
 
@@ -30,8 +31,8 @@ void MainGameCanvasManager::OnDestroy() {
 }
 
 bool MainGameCanvasManager::RewardedAdReady() {
-    // wired when the ads manager lands: AdsManager::Instance->IsRewardedAdAvailable()
-    return false;
+    const AdsManager* ads = AdsManager::Instance;
+    return ads && ads->IsRewardedAdAvailable();
 }
 
 void MainGameCanvasManager::ShowAndSetLevelUI(bool p_show) {

@@ -42,13 +42,15 @@ TEST(GameManagerItems, UndoWithNothingToUndoKeepsTheStockAndAsksForNoAd) {
     OverlayGame game;
     OverlayGame::SeedProgress(3, 3, 1);
     game.Boot();
-    LogCapture log;
-    EXPECT_FALSE(GameManager::Instance->TryToUseUndo());
+    game.MakeRewardedReady();
+    game.Tap(UndoElement());
+    game.app.AdvanceSeconds(1.0);
     EXPECT_EQ(OverlayGame::Progress().UndoAmount(), 3);
-    EXPECT_FALSE(log.Contains("RequestRewardedAd"));
+    EXPECT_EQ(game.RewardedShows(), 0);
+    EXPECT_FALSE(GameManager::Instance->TryToUseUndo());
 }
 
-TEST(GameManagerItems, UndoWithNoStockAsksForTheAdAndItsRewardUndoesTheMoveLeavingFour) {
+TEST(GameManagerItems, UndoWithNoStockShowsTheAdAndItsRewardUndoesTheMoveLeavingFour) {
     OverlayGame game;
     OverlayGame::SeedProgress(3, 0, 1);
     game.Boot();
@@ -57,18 +59,30 @@ TEST(GameManagerItems, UndoWithNoStockAsksForTheAdAndItsRewardUndoesTheMoveLeavi
     game.PlayOneMove();
     ASSERT_NE(OverlayGame::Board(), start);
 
-    LogCapture log;
-    EXPECT_FALSE(GameManager::Instance->TryToUseUndo());
-    EXPECT_TRUE(log.Contains("rewarded ad is not shown: undo"));
+    game.MakeRewardedReady();
+    game.Tap(UndoElement());
     EXPECT_NE(OverlayGame::Board(), start);
-
-    // The undo ad's reward.
-    OverlayGame::Progress().AddItems(E_ItemType::undo, 5, true);
-    EXPECT_TRUE(GameManager::Instance->TryToUseUndo());
+    game.WatchRewarded();
+    EXPECT_EQ(game.RewardedShows(), 1);
     EXPECT_EQ(OverlayGame::Progress().UndoAmount(), 4);
     EXPECT_EQ(OverlayGame::Board(), start);
     EXPECT_EQ(LabelText(UndoElement()), "4");
     EXPECT_EQ(LevelController::Instance->levelFlasks.size(), OverlayGame::Level().flasks.size());
+}
+
+TEST(GameManagerItems, ExtraFlaskWithNoStockShowsTheAdAndItsRewardAddsTheFlask) {
+    OverlayGame game;
+    OverlayGame::SeedProgress(3, 9, 0);
+    game.Boot();
+    const std::size_t flasks = OverlayGame::Level().flasks.size();
+    EXPECT_EQ(LabelText(NewFlaskElement()), "AD");
+    game.MakeRewardedReady();
+    game.Tap(NewFlaskElement());
+    EXPECT_EQ(OverlayGame::Level().flasks.size(), flasks);
+    game.WatchRewarded();
+    EXPECT_EQ(OverlayGame::Level().flasks.size(), flasks + 1);
+    EXPECT_EQ(OverlayGame::Progress().NewFlasksAmount(), 0);
+    EXPECT_EQ(LevelController::Instance->levelFlasks.size(), flasks + 1);
 }
 
 TEST(GameManagerItems, UndoAfterARestartOnAHiddenColourLevelKeepsTheColoursHiddenAndTheSkipButton) {
@@ -171,6 +185,27 @@ TEST(GameManagerItems, SkipWithoutAnAdAtLevelTenSendsTheMilestoneAndStartsLevelE
     EXPECT_EQ(OverlayGame::Canvas().botLevelLimit->anchoredPosition().y, 300.0f);
 }
 
+TEST(GameManagerItems, SkipWithAnAdHidesTheButtonAndItsRewardSkipsWithoutAnInterstitial) {
+    OverlayGame game;
+    OverlayGame::SeedProgress(10, 9, 1);
+    game.Boot();
+    GameManager::Instance->TryingToUseRestartLevel();
+    ASSERT_TRUE(game.WaitForLevel());
+    game.ads.MakeInterstitialReady(game.app);
+    game.MakeRewardedReady();
+
+    game.Tap(*OverlayGame::Canvas().skipButtonAnim);
+    EXPECT_FALSE(OverlayGame::Canvas().skipButtonAnim->IsShown());
+    EXPECT_FALSE(OverlayGame::Level().mustShowSkipButton);
+    EXPECT_EQ(OverlayGame::Progress().CurrentLevel(), 10);  // nothing until the ad pays
+    LogCapture log;
+    game.WatchRewarded();
+    EXPECT_TRUE(log.Contains("[CompletedLevelsEvent] completed 10 levels"));
+    EXPECT_EQ(OverlayGame::Progress().CurrentLevel(), 11);
+    ASSERT_TRUE(game.WaitForLevel());
+    EXPECT_EQ(game.ads.network().CountOf("ShowInterstitial"), 0);
+}
+
 TEST(GameManagerItems, WinningLevelTenSendsNoMilestone) {
     OverlayGame game;
     OverlayGame::SeedProgress(10, 9, 1);
@@ -268,6 +303,16 @@ TEST(GameManagerItems, WithNoAdReadyTheUndoButtonWaitsFiveSecondsAndUsesNothing)
     EXPECT_FALSE(undo.waitingForAdLoadingIcon->activeSelf());
     EXPECT_TRUE(undo.button->interactable());
     EXPECT_EQ(OverlayGame::Progress().UndoAmount(), 9);
+
+    // An ad that turns up 2 s into the wait ends it at the next one-second check; nothing is used.
+    game.Tap(undo);
+    game.app.AdvanceSeconds(2.0);
+    game.MakeRewardedReady();
+    game.app.AdvanceSeconds(1.0);
+    EXPECT_FALSE(undo.waitingForAdLoadingIcon->activeSelf());
+    EXPECT_TRUE(undo.button->interactable());
+    EXPECT_EQ(OverlayGame::Progress().UndoAmount(), 9);
+    EXPECT_EQ(game.RewardedShows(), 0);
 }
 
 TEST(GameManagerItems, AmountLabelsShowTheStockAndAdWhenNoneIsLeft) {

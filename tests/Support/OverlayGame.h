@@ -1,6 +1,6 @@
 // The whole game on the virtual clock, booted from the real boot scene (managers and the game
-// screen's overlay), with helpers that play it as a player does: taps on flasks and on overlay
-// buttons at their screen points, through the frame loop.
+// screen's overlay) over the scripted ad network, with helpers that play it as a player does:
+// taps on flasks and on overlay buttons at their screen points, through the frame loop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/Scriptables/PlayerProgressSO.h"
 #include "Scripts/UI/MainGameCanvasManager.h"
+#include "Support/AdsTestRig.h"
 #include "Support/AutoplaySolver.h"
 #include "Support/ScopedDataDirectory.h"
 
@@ -29,6 +30,7 @@ namespace TestSupport {
 
 struct OverlayGame {
     ScopedDataDirectory dir;
+    AdsTestRig ads;
     Platform::HeadlessApp app{60};
 
     explicit OverlayGame(int p_width = 1080, int p_height = 1920,
@@ -47,7 +49,14 @@ struct OverlayGame {
         BootScene::Register();
         Platform::SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
         ASSERT_TRUE(WaitForLevel());
+        // The boot has started the ad SDK: the network finishes its start-up, no ad loaded yet.
+        ads.network().AnswerInitialized();
+        app.AdvanceFrames(4);
     }
+    void MakeRewardedReady() { ads.MakeRewardedReady(app); }
+    // The rewarded ad that was asked for is shown, pays and closes.
+    void WatchRewarded() { ads.PlayRewarded(app); }
+    int RewardedShows() { return ads.network().CountOf("ShowRewardedAd"); }
 
     // A level scene stands ready: its flasks have come in and both touch switches are on.
     bool LevelReady() const {

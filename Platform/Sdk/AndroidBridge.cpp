@@ -1,0 +1,48 @@
+#include "Platform/Sdk/AndroidBridge.h"
+
+#include "Platform/Sdk/AndroidRuntime.h"
+
+namespace Platform {
+namespace {
+
+class NoAndroidRuntime final : public AndroidRuntime {
+public:
+    JavaObject FindClass(std::string_view) override { Fail(); }
+    JavaValue GetStaticField(const JavaObject&, std::string_view) override { Fail(); }
+    JavaValue CallStaticMethod(const JavaObject&, std::string_view, const std::vector<JavaValue>&) override { Fail(); }
+    JavaValue CallMethod(const JavaObject&, std::string_view, const std::vector<JavaValue>&) override { Fail(); }
+
+private:
+    [[noreturn]] static void Fail() { throw AndroidBridgeError("no Android runtime"); }
+};
+
+std::unique_ptr<AndroidRuntime>& Installed() {
+    static std::unique_ptr<AndroidRuntime> runtime = std::make_unique<NoAndroidRuntime>();
+    return runtime;
+}
+
+}  // namespace
+
+AndroidRuntime& AndroidRuntime::Instance() { return *Installed(); }
+
+void AndroidRuntime::Install(std::unique_ptr<AndroidRuntime> runtime) {
+    Installed() = runtime ? std::move(runtime) : std::make_unique<NoAndroidRuntime>();
+}
+
+JavaClass::JavaClass(std::string_view className)
+    : _name(className), _class(AndroidRuntime::Instance().FindClass(className)) {}
+
+namespace AndroidBridgeDetail {
+JavaValue GetStaticField(const JavaObject& javaClass, std::string_view field) {
+    return AndroidRuntime::Instance().GetStaticField(javaClass, field);
+}
+JavaValue CallStaticMethod(const JavaObject& javaClass, std::string_view method, const std::vector<JavaValue>& args) {
+    return AndroidRuntime::Instance().CallStaticMethod(javaClass, method, args);
+}
+JavaValue CallMethod(const JavaObject& object, std::string_view method, const std::vector<JavaValue>& args) {
+    if (object.IsNull()) throw AndroidBridgeError(std::string(method) + ": called on a null Java object");
+    return AndroidRuntime::Instance().CallMethod(object, method, args);
+}
+}  // namespace AndroidBridgeDetail
+
+}  // namespace Platform

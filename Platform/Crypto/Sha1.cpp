@@ -1,0 +1,33 @@
+#include "Platform/Crypto/Sha1.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace Platform {
+
+Sha1Digest Sha1(std::string_view bytes) {
+    Sha1Digest digest{};
+    unsigned int length = 0;
+    // EVP_Digest is the one-shot form; it only fails when the library itself is broken.
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr) != 1 ||
+        length != digest.size()) {
+        throw std::runtime_error("SHA-1 digest failed in OpenSSL");
+    }
+    return digest;
+}
+
+std::string Sha1Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const Sha1Digest digest = Sha1(bytes);
+    std::string text;
+    text.reserve(digest.size() * 2);
+    for (const std::uint8_t byte : digest) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0F]);
+    }
+    return text;
+}
+
+}  // namespace Platform

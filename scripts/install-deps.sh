@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libstb-dev
   libssl-dev openssl libsqlite3-dev
   libboost1.81-dev
+  libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
   xvfb xauth

@@ -1,0 +1,46 @@
+// The network side of decant-server: a TLS listener speaking WebSocket (wss) over Boost.Beast, one
+// session per connection, every received text handed to the RequestHandler and its answer written
+// back. This header keeps Beast and OpenSSL out of its users; WssServer.cpp is the one translation
+// unit that compiles them.
+//
+// Limits a client cannot lift: the TLS and WebSocket handshakes must finish within the handshake
+// time-out; a connection without traffic (unanswered pings included) is closed after the idle
+// time-out; a message over the size limit closes the connection (1009); binary messages close it
+// (1003); a client that does not read its answers while it keeps sending is closed once 64 answers
+// wait; connections beyond the limit are refused at accept. Nothing a client sends stops the server.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "Server/ServerSettings.h"
+
+namespace DecantServer {
+
+class RequestHandler;
+
+class WssServer {
+public:
+    WssServer(const ServerSettings& p_settings, RequestHandler& p_handler);
+    ~WssServer();
+    WssServer(const WssServer&) = delete;
+    WssServer& operator=(const WssServer&) = delete;
+
+    // Loads the certificate and key, binds, listens and starts the network threads. Throws
+    // std::runtime_error with a readable reason (bad certificate or key, address in use, ...).
+    void Start();
+    // The bound port (the chosen one when the settings asked for 0).
+    std::uint16_t Port() const;
+    std::size_t OpenConnections() const;
+    // Blocks until SIGINT or SIGTERM arrives, then stops.
+    void RunUntilSignalled();
+    // Stops accepting, drops every connection and joins the threads. Idempotent.
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace DecantServer

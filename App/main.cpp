@@ -9,6 +9,8 @@
 // virtual clock with no window: N frames (default 600, ten seconds of game time; with --autoplay,
 // until the levels are played), then optionally writes the last frame as a PNG. --autoplay
 // solves each level and taps its moves, for N levels (default 1 headless, endless in a window).
+// A shipped level table the game cannot play ends the program at start-up with exit code 3 and
+// the reason in the log (and, in a window, in a message box).
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -17,6 +19,7 @@
 #include <string_view>
 
 #include "Demo.h"
+#include "LevelTableGate.h"
 #include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Host/HeadlessPresentation.h"
@@ -122,6 +125,7 @@ int RunHeadless(const Options& options) {
         options.width, options.height, drawing ? Platform::HeadlessRenderer::Software : Platform::HeadlessRenderer::Null);
     Platform::HeadlessPresentation* view = presentation.get();
     app.SetBackend(std::move(presentation));
+    if (const int refused = LevelTableGate::Check()) return refused;
     LoadBoot();
     AutoplayDriver* driver = options.autoplay ? StartAutoplay(options.levels > 0 ? options.levels : 1) : nullptr;
     const int frames = options.frames > 0                    ? options.frames
@@ -150,6 +154,7 @@ int RunWindow(const Options& options) {
     Platform::SoundSynth::Prepare();
     Platform::Application app;
     app.SetBackend(std::move(window));
+    if (const int refused = LevelTableGate::Check()) return refused;
     LoadBoot();
     if (options.autoplay) {
         AutoplayDriver* driver = StartAutoplay(options.levels > 0 ? options.levels : std::numeric_limits<int>::max());

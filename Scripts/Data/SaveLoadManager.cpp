@@ -47,6 +47,9 @@ void SaveBytes(std::string_view bytes, std::string_view p_name, std::string_view
 
 }  // namespace
 
+Platform::Event<const std::string&> SaveLoadManager::OnSaved;
+Platform::Event<const std::string&, const std::string&> SaveLoadManager::OnSaveFailed;
+
 std::string SaveLoadManager::Root() {
     std::string root = fs::absolute(Platform::DataDirectory::Path()).lexically_normal().generic_string();
     while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -93,6 +96,7 @@ bool SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view
             Log::Error("[SaveLoadManager][SaveFile] Tried to save file " + GetPath(p_file_name, p_directory) +
                        " but it was an exception: " + reason);
             if (p_reason) *p_reason = reason;
+            OnSaveFailed.Raise(GetPath(p_file_name, p_directory), reason);
             return false;
         }
     }
@@ -107,13 +111,17 @@ bool SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, 
         std::string bytes;
         bytes.reserve(kByteOrderMark.size() + p_file_content.size());
         bytes.append(kByteOrderMark).append(p_file_content);
-        if (Platform::WriteFileAtomically(PathOf(p_path), bytes, &reason)) return true;
+        if (Platform::WriteFileAtomically(PathOf(p_path), bytes, &reason)) {
+            OnSaved.Raise(p_path);
+            return true;
+        }
     } catch (const std::exception& error) {
         reason = error.what();
     }
     if (reason.empty()) reason = "unknown error";
     Log::Error("[SaveLoadManager][_internalRegularSaveFile] Tried to save file " + p_path + " but it was an exception: " + reason);
     if (p_reason) *p_reason = reason;
+    OnSaveFailed.Raise(p_path, reason);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Core/Event.h"
 #include "Platform/Graphics/ImageCodec.h"
 #include "Platform/Graphics/ImageSprite.h"
 
@@ -23,6 +24,12 @@ enum class E_TextureFormat : int {
 class SaveLoadManager {
 public:
     static constexpr int JPG_QUALITY = 75;
+
+    // Every text save's outcome, with the file's full path: OnSaved once the text is on disk,
+    // OnSaveFailed with the reason when it is not (the previous content then stays whole). The
+    // player is told from these that progress cannot be saved.
+    static Platform::Event<const std::string&> OnSaved;
+    static Platform::Event<const std::string&, const std::string&> OnSaveFailed;
 
     // The file's text, or "" when it is missing or unreadable (the latter logged and reported).
     static std::string LoadFile(std::string_view p_file_name, std::string_view p_directory);

@@ -12,6 +12,7 @@
 #include "Scripts/Scenes/GameScene.h"
 #include "Scripts/SoftHardCloseManager.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/UI/SaveFailureNotice.h"
 #include "Scripts/sdks/AdsIdsManager.h"
 #include "Scripts/sdks/AdsManager.h"
 #include "Scripts/sdks/EventExecutor.h"
@@ -40,5 +41,6 @@ void BootScene::Register() {
 
         managers->AddComponent<CameraManager>();
         GameCanvas::Build();
+        BuildSaveFailureNotice();
     });
 }

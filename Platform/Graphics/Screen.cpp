@@ -15,7 +15,17 @@ void Screen::SetSize(int width, int height) {
     _height = height;
 }
 
+void Screen::NotifySizeIfChanged() {
+    if (_width == _notifiedWidth && _height == _notifiedHeight) return;
+    const bool firstSeen = _notifiedWidth == 0;
+    _notifiedWidth = _width;
+    _notifiedHeight = _height;
+    if (!firstSeen) OnSizeChanged.Raise();
+}
+
 void Screen::Reset() {
+    _notifiedWidth = 0;
+    _notifiedHeight = 0;
     _width = 1080;
     _height = 1920;
     _dpi = 160.0f;

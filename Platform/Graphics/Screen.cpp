@@ -1,6 +1,6 @@
 #include "Platform/Graphics/Screen.h"
 
-#include <cassert>
+#include "Platform/Core/Assert.h"
 
 namespace Platform {
 
@@ -10,7 +10,7 @@ Rect Screen::safeArea() {
 }
 
 void Screen::SetSize(int width, int height) {
-    assert(width > 0 && height > 0 && "Screen::SetSize: the size must be positive");
+    DECANT_ASSERT(width > 0 && height > 0, "Screen::SetSize: the size must be positive");
     _width = width;
     _height = height;
 }

@@ -10,6 +10,7 @@
 #include "Scripts/API/WebSocketManager.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/Scenes/GameCanvas.h"
 #include "Scripts/Scenes/GameScene.h"
 #include "Scripts/SoftHardCloseManager.h"
 #include "Scripts/UI/CameraManager.h"
@@ -44,6 +45,7 @@ void BootScene::Register() {
         game->gameEnvironmentType = GameEnvironmentFromName(BuildSettings::kEnvironment);
 
         managers->AddComponent<CameraManager>();
+        GameCanvas::Build();
         BuildSaveFailureNotice();
     });
 }

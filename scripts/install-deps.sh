@@ -14,7 +14,7 @@ packages=(
   libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth xfonts-base
   clang-14 libclang-rt-14-dev python3
 )
 

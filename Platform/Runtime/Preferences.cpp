@@ -23,6 +23,18 @@ Store& S() {
 
 std::filesystem::path FilePath() { return DataDirectory::Path() / "preferences.json"; }
 
+// Whether an entry's type is one of ours and its value of that type.
+bool IsReadable(const Json& p_entry) {
+    const auto type = p_entry.find("type");
+    const auto value = p_entry.find("value");
+    if (type == p_entry.end() || value == p_entry.end() || !type->is_string()) return false;
+    const std::string& name = type->get_ref<const std::string&>();
+    if (name == "string") return value->is_string();
+    if (name == "int") return value->is_number_integer();
+    if (name == "float") return value->is_number();
+    return false;
+}
+
 Json& Values(Store& store) {
     if (store.values) return *store.values;
     store.values = Json::object();
@@ -35,7 +47,10 @@ Json& Values(Store& store) {
         return *store.values;
     }
     for (auto& [key, entry] : parsed->items()) {
-        if (entry.is_object() && entry.contains("type") && entry.contains("value")) (*store.values)[key] = entry;
+        if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) continue;
+        // A damaged entry is kept as it is (the file keeps it) but reads as the default.
+        if (!IsReadable(entry)) Log::Warning("[Preferences] the entry \"" + key + "\" is damaged; it reads as its default");
+        (*store.values)[key] = entry;
     }
     return *store.values;
 }
@@ -60,7 +75,7 @@ const Json* Get(Store& store, const std::string& key, const char* type) {
     const auto it = values.find(key);
     if (it == values.end()) return nullptr;
     const Json& entry = *it;
-    if (entry.value("type", "") != type) return nullptr;
+    if (!IsReadable(entry) || entry["type"].get_ref<const std::string&>() != type) return nullptr;
     return &entry["value"];
 }
 

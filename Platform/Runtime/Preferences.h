@@ -1,7 +1,8 @@
 // Key-value preferences (text, integer and 32-bit float values) kept across runs in
 // "preferences.json" in the data directory. Every change is written at once, atomically; a file
-// that does not parse reads as empty (and is logged). A key holds one type: reading it as another
-// gives the default.
+// that does not parse reads as empty (and is logged); an entry whose type or value is damaged
+// reads as the default (logged once, when the file is read) and stays in the file as it was. A
+// key holds one type: reading it as another gives the default.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Sdl/SdlAudioDevice.h"
+#include "Platform/Sdl/SdlErrorDialog.h"
 #include "Platform/Sdl/SdlRenderBackend.h"
 #include "Platform/Sdl/SdlServices.h"
 
@@ -62,10 +63,12 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const WindowSettings&
         backend->_audio->Open();
     }
     DataDirectory::SetPlatformDefault([] { return PreferencePath(); });
+    SdlErrorDialog::Register(backend->_window);
     return backend;
 }
 
 SdlWindowBackend::~SdlWindowBackend() {
+    if (_window) SdlErrorDialog::Unregister();
     _audio.reset();
     _renderer.reset();
     if (_window) SDL_DestroyWindow(_window);

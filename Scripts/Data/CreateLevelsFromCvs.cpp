@@ -2,41 +2,122 @@
 
 #include <algorithm>
 #include <array>
-
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Random.h"
 #include "Platform/Core/Text.h"
 #include "Platform/Runtime/Resources.h"
 #include "Scripts/Data/LevelLineParser.h"
+#include "Scripts/Scriptables/LevelData.h"
 
 using Platform::Format;
 using Platform::Log;
 
+namespace {
+
+bool IsBlankLine(std::string_view p_line) {
+    return std::all_of(p_line.begin(), p_line.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+// The lines that are levels: blank lines at the end (a final line feed) are none.
+std::size_t LevelLineCount(const std::vector<std::string_view>& p_lines) {
+    std::size_t count = p_lines.size();
+    while (count > 0 && IsBlankLine(p_lines[count - 1])) --count;
+    return count;
+}
+
+// One line read into p_flasks; the reason it cannot be played, or empty.
+std::string ReadLine(std::string_view p_line, std::size_t p_index, std::vector<FlaskData>& p_flasks) {
+    const LevelLineResult line =
+        LevelLineParser::ParseLine(p_line, static_cast<int>(p_index), &CreateLevelsFromCvs::GetMappingFunction, p_flasks);
+    if (!line.ok) return line.error;
+    const std::string why = CreateLevelsFromCvs::WhyLineCannotBePlayed(p_flasks);
+    return why.empty() ? why : Format("line {0} {1}", p_index + 1, why);
+}
+
+// The verdict over the whole table from the reasons of its bad lines (index, reason) and its
+// level count.
+std::string Verdict(const std::vector<std::pair<std::size_t, std::string>>& p_bad, std::size_t p_levelLines) {
+    std::vector<std::string> played;
+    for (const auto& [index, reason] : p_bad) {
+        if (index < static_cast<std::size_t>(CreateLevelsFromCvs::PLAYED_LINES)) played.push_back(reason);
+    }
+    std::string verdict;
+    if (!played.empty()) {
+        verdict = played.front();
+        if (played.size() > 1) verdict += Format(" (and {0} more bad lines)", played.size() - 1);
+    } else if (p_levelLines == 0) {
+        verdict = "the table holds no levels";
+    } else if (p_levelLines < static_cast<std::size_t>(CreateLevelsFromCvs::PLAYED_LINES)) {
+        verdict = Format("the table holds {0} levels; levels 1 to {1} each need a line of their own", p_levelLines,
+                         CreateLevelsFromCvs::PLAYED_LINES);
+    }
+    return verdict.empty() ? verdict
+                           : Format("The level table \"{0}\" cannot be played: {1}",
+                                    CreateLevelsFromCvs::LEVELS_RESOURCE_NAME, verdict);
+}
+
+}  // namespace
+
 Platform::Routine CreateLevelsFromCvs::C_ReadLevelsTemplate() {
     const std::optional<std::string> text = Platform::Resources::LoadText(LEVELS_RESOURCE_NAME);
     levelsData = {};
+    levelTableError.clear();
     if (!text) {
-        Log::Error(Format("[CreateLevelsFromCvs][C_ReadLevelsTemplate] No level resource \"{0}\": no level templates",
-                          LEVELS_RESOURCE_NAME));
+        levelTableError = CheckLevelTable(text);
+        Log::Error("[CreateLevelsFromCvs][C_ReadLevelsTemplate] " + levelTableError);
         co_return;
     }
     const std::vector<std::string_view> lines = LevelLineParser::SplitLines(*text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const LevelLineResult line =
-            LevelLineParser::ParseLine(lines[i], static_cast<int>(i), &GetMappingFunction, levelFlasksData);
-        if (!line.ok) {
-            Log::Exception(Format("[CreateLevelsFromCvs][C_ReadLevelsTemplate] Format error, reading stopped with {0} "
-                                  "level templates: {1}",
-                                  levelsData.size(), line.error));
-            co_return;
+    const std::size_t levelLines = LevelLineCount(lines);
+    std::vector<std::pair<std::size_t, std::string>> bad;
+    for (std::size_t i = 0; i < levelLines; ++i) {
+        std::string why = ReadLine(lines[i], i, levelFlasksData);
+        if (why.empty()) {
+            levelsData.emplace_back(levelFlasksData);
+        } else if (i < static_cast<std::size_t>(PLAYED_LINES)) {
+            Log::Error("[CreateLevelsFromCvs][C_ReadLevelsTemplate] Level " + std::to_string(i + 1) + " cannot be played: " + why);
+            levelsData.emplace_back(std::vector<FlaskData>{});  // keeps the later lines on their levels
+            bad.emplace_back(i, std::move(why));
+        } else {
+            Log::Error("[CreateLevelsFromCvs][C_ReadLevelsTemplate] Skipped a line after the played ones: " + why);
+            bad.emplace_back(i, std::move(why));
         }
-        levelsData.emplace_back(levelFlasksData);
         // One line in the first frame, then twenty a frame, so the loading screen keeps drawing.
         if (i % 20 == 0) co_await Platform::NextFrame();
     }
+    levelTableError = Verdict(bad, levelLines);
+    if (!levelTableError.empty()) Log::Error("[CreateLevelsFromCvs][C_ReadLevelsTemplate] " + levelTableError);
+}
+
+std::string CreateLevelsFromCvs::CheckLevelTable(const std::optional<std::string>& p_text) {
+    if (!p_text) {
+        return Format("The level table \"{0}\" cannot be played: it is not among the game's resources", LEVELS_RESOURCE_NAME);
+    }
+    const std::vector<std::string_view> lines = LevelLineParser::SplitLines(*p_text);
+    const std::size_t levelLines = LevelLineCount(lines);
+    std::vector<std::pair<std::size_t, std::string>> bad;
+    std::vector<FlaskData> flasks;
+    for (std::size_t i = 0; i < levelLines; ++i) {
+        std::string why = ReadLine(lines[i], i, flasks);
+        if (!why.empty()) bad.emplace_back(i, std::move(why));
+    }
+    return Verdict(bad, levelLines);
+}
+
+std::string CreateLevelsFromCvs::WhyLineCannotBePlayed(const std::vector<FlaskData>& p_flasks) {
+    if (p_flasks.empty()) return "has no flasks";
+    if (p_flasks.size() > static_cast<std::size_t>(LevelData::MAX_FLASKS_AMOUNT)) {
+        return Format("has {0} flasks; at most {1} fit on the screen", p_flasks.size(), LevelData::MAX_FLASKS_AMOUNT);
+    }
+    if (std::all_of(p_flasks.begin(), p_flasks.end(), [](const FlaskData& f) { return f.FilledAmount() == 0; })) {
+        return "holds no liquid";
+    }
+    if (const std::optional<std::string> why = WhyBoardCannotBeWon(p_flasks)) return "cannot be won: " + *why;
+    return {};
 }
 
 std::vector<int> CreateLevelsFromCvs::GetMappingFunction(int p_levelIndex) {

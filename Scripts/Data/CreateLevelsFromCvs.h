@@ -3,10 +3,20 @@
 //
 // Line i of the table (from 0) becomes template i, which serves level i + 1: the number in field 0
 // only seeds the colours. The reading runs as a routine at start-up, one line in the first frame
-// and then twenty lines a frame, so that the loading screen keeps drawing. A format error stops
-// the reading at the bad line with an error line in the log; the templates read before it stay.
+// and then twenty lines a frame, so that the loading screen keeps drawing.
+//
+// Levels 1 to 100 each play their own line, so the table is refused (levelTableError names the
+// line and the reason) when one of its first 100 lines cannot be read or cannot be played (no
+// flasks, more than fit on the screen, no liquid, a colour not filling exactly one flask, nothing
+// left to sort), or when it holds fewer than 100 levels: no level may fall back to another
+// line's board. A refused line keeps its place as an empty template. The lines after the
+// hundredth are never played (later levels draw from lines 6 to 100): a bad one there is skipped
+// with an error line and the rest is kept. Blank lines at the end (a final line feed) are no
+// levels.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,13 +28,25 @@
 class CreateLevelsFromCvs : public Platform::Component {
 public:
     static constexpr std::string_view LEVELS_RESOURCE_NAME = "LevelsInCVS/levels100";
+    // Levels 1..100 play lines 1..100; beyond, levels draw from lines 6..100.
+    static constexpr int PLAYED_LINES = 100;
 
     std::vector<LevelTemplate> levelsData;
     std::vector<FlaskData> levelFlasksData;  // the line being read
+    // Why the table read last cannot be played, naming the line and the reason; empty when it
+    // can. Set by C_ReadLevelsTemplate.
+    std::string levelTableError;
 
-    // Replaces levelsData with the templates of the level resource. A missing resource or a
-    // format error is logged; the routine then ends with the templates read so far.
+    // Replaces levelsData with the templates of the level resource and sets levelTableError. A
+    // missing resource, a refused table and every skipped line are logged as errors.
     Platform::Routine C_ReadLevelsTemplate();
+
+    // The verdict of C_ReadLevelsTemplate over a table's text (nullopt: no resource), at once and
+    // without logging: why the table cannot be played, or empty. For the program's start-up check.
+    static std::string CheckLevelTable(const std::optional<std::string>& p_text);
+
+    // Why a line's flasks cannot be played as a level, or empty.
+    static std::string WhyLineCannotBePlayed(const std::vector<FlaskData>& p_flasks);
 
     // The colour mapping of a level number: entry 0 is none, entries 1..9 are nine different
     // colours of 1..12. Re-seeds the game's shared generator with p_levelIndex and draws from it.

@@ -62,7 +62,7 @@ TEST(CreateLevelsFromCvs, ReadsOneLineInTheFirstFrameThenTwentyAFrame) {
     EXPECT_EQ(r.reader->levelsData[44].flasksData.size(), 3u);
 }
 
-TEST(CreateLevelsFromCvs, AFormatErrorStopsAtTheBadLineAndKeepsTheEarlierTemplates) {
+TEST(CreateLevelsFromCvs, AFormatErrorRefusesTheTableAndKeepsTheLaterLinesOnTheirLevels) {
     std::string text = Lines(30);
     text += "\n31,12z2\n32,11,11";
     LevelResource resource(text);
@@ -71,8 +71,11 @@ TEST(CreateLevelsFromCvs, AFormatErrorStopsAtTheBadLineAndKeepsTheEarlierTemplat
     const RoutineId id = Routines::Start(r.reader->C_ReadLevelsTemplate(), r.reader);
     r.app.AdvanceFrames(5);
     EXPECT_FALSE(Routines::IsRunning(id));
-    EXPECT_EQ(r.reader->levelsData.size(), 30u);
-    EXPECT_TRUE(log.Contains(LogType::Exception, "line 31"));
+    ASSERT_EQ(r.reader->levelsData.size(), 32u);
+    EXPECT_TRUE(r.reader->levelsData[30].flasksData.empty());
+    EXPECT_EQ(r.reader->levelsData[31].flasksData.size(), 2u);
+    EXPECT_TRUE(log.Contains(LogType::Error, "Level 31 cannot be played: line 31, field 1"));
+    EXPECT_NE(r.reader->levelTableError.find("line 31"), std::string::npos) << r.reader->levelTableError;
 }
 
 TEST(CreateLevelsFromCvs, AMissingResourceLeavesNoTemplates) {
@@ -93,6 +96,7 @@ TEST(CreateLevelsFromCvs, TheShippedTableReadsWithoutAnError) {
     r.app.AdvanceFrames(10);
     EXPECT_FALSE(Routines::IsRunning(id));
     EXPECT_EQ(r.reader->levelsData.size(), 100u);
+    EXPECT_EQ(r.reader->levelTableError, "");
     EXPECT_EQ(log.Count(LogType::Exception) + log.Count(LogType::Error), 0u);
     r.reader->TestLevelsStructure();
     EXPECT_EQ(log.Count(LogType::Error), 0u);

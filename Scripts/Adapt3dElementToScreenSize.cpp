@@ -6,7 +6,15 @@
 
 using namespace Platform;
 
-void Adapt3dElementToScreenSize::Start() {
+void Adapt3dElementToScreenSize::Start() { AdaptToScreen(); }
+
+void Adapt3dElementToScreenSize::OnEnable() {
+    _screenSizeChanged = Screen::OnSizeChanged.Add([this] { AdaptToScreen(); });
+}
+
+void Adapt3dElementToScreenSize::OnDisable() { _screenSizeChanged.Reset(); }
+
+void Adapt3dElementToScreenSize::AdaptToScreen() {
     const Camera* camera = Camera::main();
     if (!camera) {
         Log::Warning("[Adapt3dElementToScreenSize] No main camera: " + name() + " keeps its scale");

@@ -1,7 +1,9 @@
-// Stretches a scene element (the background) over the camera's view: when its object starts, a
-// unit-sized sprite is scaled to cover exactly what the main orthographic camera shows.
+// Stretches a scene element (the background) over the camera's view: when its object starts, and
+// again whenever the screen's size changes, a unit-sized sprite is scaled to cover exactly what
+// the main orthographic camera shows.
 #pragma once
 
+#include "Platform/Core/Event.h"
 #include "Platform/Core/Math.h"
 #include "Platform/Runtime/Component.h"
 
@@ -16,6 +18,14 @@ public:
         transform().SetLocalScale(ScaleFor(p_screenSize, p_orthographicSize));
     }
 
+    // Scales the element for the current screen and the main camera.
+    void AdaptToScreen();
+
 protected:
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    Platform::EventSubscription _screenSizeChanged;
 };

@@ -1,7 +1,8 @@
 #include "Scripts/FlaskData.h"
 
 #include <algorithm>
-#include <cassert>
+
+#include "Platform/Core/Assert.h"
 
 std::string_view EnumName(E_FillColor p_color) {
     switch (p_color) {
@@ -66,7 +67,8 @@ int FlaskData::AmountOfSameColorOnTop() const {
 }
 
 void FlaskData::RemoveTopColor(int p_maxPartsToRemove) {
-    assert(p_maxPartsToRemove >= 1 && "RemoveTopColor: pass at least 1 part (a pour of 0 parts must be refused by PlanPour)");
+    DECANT_ASSERT(p_maxPartsToRemove >= 1,
+                  "RemoveTopColor: pass at least 1 part (a pour of 0 parts must be refused by PlanPour)");
     E_FillColor runColor = E_FillColor::none;
     for (int i = Capacity() - 1; i >= 0; --i) {
         E_FillColor& slot = fill[static_cast<std::size_t>(i)];
@@ -80,7 +82,7 @@ void FlaskData::RemoveTopColor(int p_maxPartsToRemove) {
 
 void FlaskData::FillWith(E_FillColor p_fillColor, int p_amount) {
     const int start = Capacity() - EmptySpacesOnTop();
-    assert(p_amount <= EmptySpacesOnTop() && "FillWith: p_amount must not exceed EmptySpacesOnTop");
+    DECANT_ASSERT(p_amount <= EmptySpacesOnTop(), "FillWith: p_amount must not exceed EmptySpacesOnTop");
     // Never write past the mouth, even when a caller breaks the contract in a release build.
     const int end = std::min(start + p_amount, Capacity());
     for (int i = start; i < end; ++i) fill[static_cast<std::size_t>(i)] = p_fillColor;
@@ -116,7 +118,7 @@ bool CanPourWater(const FlaskData& p_source, const FlaskData& p_receiver) {
 
 void ApplyPour(FlaskData& p_source, FlaskData& p_receiver, const PourMove& p_move,
                const std::function<void()>& p_afterReceiverFilled) {
-    assert(p_move.amount >= 1 && "ApplyPour: apply only a move returned by PlanPour");
+    DECANT_ASSERT(p_move.amount >= 1, "ApplyPour: apply only a move returned by PlanPour");
     if (p_move.amount < 1) return;
     p_receiver.FillWith(p_move.color, p_move.amount);
     if (p_afterReceiverFilled) p_afterReceiverFilled();

@@ -26,6 +26,8 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/Scriptables/PlayerProgressSO.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/Liquid.h"
+#include "Scripts/UI/IntroTutorial3dElements.h"
 #include "Scripts/UI/UIIntroTutorial.h"
 
 using namespace Platform;
@@ -138,23 +140,73 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
 
     if (GameManager::Instance) GameManager::Instance->touchIsEnabledForLevelElements = true;
 
-    currentLevelScaleFactor = GetFlaskParentScaleFactor();
-    if (FlaskPool* pool = flasksPool.get()) {
-        if (currentLevelRows == 1) {
-            pool->transform().SetPosition({0, 0, 0});
-            const float limit = 2 * OrthographicSize() * _maxFlaskSizeInScreenHeightPercentage;
-            currentLevelScaleFactor = std::clamp(currentLevelScaleFactor, 0.0f, limit);
-        } else {
-            pool->transform().SetPosition({0, _midPointBetweenMargins, 0});
-        }
-        pool->transform().SetLocalScale({currentLevelScaleFactor, currentLevelScaleFactor, currentLevelScaleFactor});
-    }
+    PlaceFlasksPool();
 
     if (p_showIntroAnim) {
         if (CameraManager::Instance) CameraManager::Instance->Toggle3dDarkUnderlay(false);
         _showLevelIntroAnimation.StartReplacing(*this, C_ShowLevelIntroAnimation());
     }
     SetTutorialForLevel(CurrentLevel());
+}
+
+void LevelController::PlaceFlasksPool() {
+    currentLevelScaleFactor = GetFlaskParentScaleFactor();
+    FlaskPool* pool = flasksPool.get();
+    if (!pool) return;
+    if (currentLevelRows == 1) {
+        pool->transform().SetPosition({0, 0, 0});
+        const float limit = 2 * OrthographicSize() * _maxFlaskSizeInScreenHeightPercentage;
+        currentLevelScaleFactor = std::clamp(currentLevelScaleFactor, 0.0f, limit);
+    } else {
+        pool->transform().SetPosition({0, _midPointBetweenMargins, 0});
+    }
+    pool->transform().SetLocalScale({currentLevelScaleFactor, currentLevelScaleFactor, currentLevelScaleFactor});
+}
+
+void LevelController::OnEnable() {
+    _screenSizeChanged = Screen::OnSizeChanged.Add([this] { _refitPending = true; });
+}
+
+void LevelController::OnDisable() { _screenSizeChanged.Reset(); }
+
+void LevelController::LateUpdate() {
+    if (!_refitPending) return;
+    _refitPending = false;
+    RefitToScreen();
+}
+
+void LevelController::RefitToScreen() {
+    AdjustBackgroundToCameraSize();
+    FlaskPool* pool = flasksPool.get();
+    // Before the level is set up there is nothing to fit; on the result screen the grid stands at
+    // scale 1 at the origin whatever the screen.
+    if (!pool || levelFlasks.empty() || _resultScreenShown) return;
+    Transform& layout = pool->transform();
+    const Affine2 before = layout.LocalToWorld();
+    const float scaleBefore = layout.localScale().x;
+    // A running grow of the grid (an extra flask) would pull the scale back to the old screen's.
+    Tweens::KillTarget(&layout);
+    PlaceFlasksPool();
+
+    // Everything of a flask lives under the pool and follows it, except the stream of a pour,
+    // which hangs in the world while it runs: carry it along with the grid.
+    const Affine2 move = layout.LocalToWorld() * before.Inverse();
+    const float grow = scaleBefore > 0 ? currentLevelScaleFactor / scaleBefore : 1.0f;
+    for (const Handle<Flask>& handle : levelFlasks) {
+        const Flask* flask = handle.get();
+        const Liquid* liquid = flask ? flask->liquid.get() : nullptr;
+        if (!liquid || !liquid->gameObject().activeSelf()) continue;
+        Transform& stream = liquid->transform();
+        if (stream.parent()) continue;
+        const Vec3 at = stream.position();
+        const Vec2 moved = move.Apply(at.xy());
+        stream.SetPosition({moved.x, moved.y, at.z});
+        const Vec3 scale = stream.localScale();
+        stream.SetLocalScale({scale.x * grow, scale.y * grow, scale.z});
+    }
+    if (UIIntroTutorial* tutorial = introTutorial.get()) {
+        if (IntroTutorial3dElements* elements = tutorial->tutorial3dElements.get()) elements->RefitHand();
+    }
 }
 
 void LevelController::SetTutorialForLevel(int p_level) {
@@ -230,6 +282,7 @@ void LevelController::AddNewFlaskToScene(int p_indexWhereAdded) {
 }
 
 void LevelController::ResultScreenLevelAnim() {
+    _resultScreenShown = true;
     if (FlaskPool* pool = flasksPool.get()) {
         Tween::Scale(pool->transform(), Vec3::One(), 0.5f).SetEase(Ease::OutSine);
         Tween::Move(pool->transform(), Vec3{0, 0, 0}, 0.5f).SetEase(Ease::OutSine);

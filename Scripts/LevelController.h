@@ -98,6 +98,10 @@ public:
     // Tutorial 1 at level 1, tutorial 2 at level 2 (over the level's flasks in layout order); the
     // tutorial switched off at any other level.
     void SetTutorialForLevel(int p_level);
+    // The screen's size changed: the background, the grid's scale and place, a pour's stream and
+    // the tutorial's hand fitted to it again, at once. The flasks keep their slots, contents and
+    // state (lifted, pouring, being filled): only the grid they stand in moves.
+    void RefitToScreen();
 
     // One tap's hit test result: the collider hit, or none.
     void CheckRaycast(Platform::Collider2D* p_hit);
@@ -119,10 +123,22 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
+    // A size change seen this frame is fitted here, after every handler of it has run (the
+    // overlay's scaling and safe area, which place the margins the layout reads).
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    // The grid's scale and place for the current screen and margins (one row: at the origin, no
+    // taller than its share of the view; more rows: centred between the margins).
+    void PlaceFlasksPool();
+
+    Platform::EventSubscription _screenSizeChanged;
+    bool _refitPending = false;
+    bool _resultScreenShown = false;
     float _outReferencePointTop = 4;
     float _outReferencePointBot = -3;
 };

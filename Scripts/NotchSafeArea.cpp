@@ -7,7 +7,26 @@ using namespace Platform;
 
 void NotchSafeArea::Awake() {
     _safeAreaContainerRect = GetComponent<UI::RectTransform>();
+    if (const UI::RectTransform* container = _safeAreaContainerRect.get()) {
+        _builtAnchorMin = container->anchorMin();
+        _builtAnchorMax = container->anchorMax();
+    }
     CheckDeviceSafeArea();
+}
+
+void NotchSafeArea::OnEnable() {
+    _screenSizeChanged = Screen::OnSizeChanged.Add([this] {
+        ScreenSizeChanged(GetDeviceSafeArea(), {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
+                          Application::Platform());
+    });
+}
+
+void NotchSafeArea::OnDisable() { _screenSizeChanged.Reset(); }
+
+void NotchSafeArea::ScreenSizeChanged(const ScreenRect& p_safeArea, Vec2 p_screenSize, RuntimePlatform p_platform) {
+    if (UI::RectTransform* container = _safeAreaContainerRect.get()) container->SetAnchors(_builtAnchorMin, _builtAnchorMax);
+    _lastSafeArea = {};
+    CheckDeviceSafeArea(p_safeArea, p_screenSize, p_platform);
 }
 
 ScreenRect NotchSafeArea::GetDeviceSafeArea() {

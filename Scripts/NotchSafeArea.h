@@ -4,9 +4,13 @@
 // canvas from (0, 0) at the bottom left to (1, 1) at the top right; screen rectangles are in
 // pixels with the origin at the bottom left. On an iPhone the content reaches 20 pixels into the
 // top band (room for the top menu); elsewhere it fills exactly the safe area. A screen with no
-// unsafe band keeps its anchors. The safe area is measured once, when the component is created.
+// unsafe band keeps its anchors. The safe area is measured when the component is created and
+// again whenever the screen's size changes: the container then starts again from the anchors it
+// was built with, so a band that is gone (a window no longer on a notched screen) leaves none
+// behind.
 #pragma once
 
+#include "Platform/Core/Event.h"
 #include "Platform/Core/Math.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/Component.h"
@@ -37,11 +41,19 @@ public:
     void CheckDeviceSafeArea();
     void CheckDeviceSafeArea(const ScreenRect& p_safeArea, Platform::Vec2 p_screenSize, Platform::RuntimePlatform p_platform);
     void ApplySafeArea(const ScreenRect& p_safeAreaRect, Platform::Vec2 p_screenSize, Platform::RuntimePlatform p_platform);
+    // The screen has a new size: back to the container's first anchors, then the safe area of
+    // this screen.
+    void ScreenSizeChanged(const ScreenRect& p_safeArea, Platform::Vec2 p_screenSize, Platform::RuntimePlatform p_platform);
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    Platform::EventSubscription _screenSizeChanged;
+    Platform::Vec2 _builtAnchorMin{0, 0};
+    Platform::Vec2 _builtAnchorMax{1, 1};
     float _pixelsAtTop = 0;
     float _pixelsAtBottom = 0;
 };

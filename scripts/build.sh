@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds Decant into build/ (or $DECANT_BUILD_DIR). Extra arguments go to cmake's
-# configure step. Under CI warnings are errors. The development credentials (signing secret, local CA
+# configure step. Under CI warnings are errors. DECANT_JOBS caps the parallel jobs. The development credentials (signing secret, local CA
 # and server certificate, outside the repository) are made first when missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,4 +11,4 @@ bash "$root/scripts/dev-credentials.sh" >/dev/null
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DDECANT_WERROR="$werror" "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${DECANT_JOBS:-$(nproc)}"

@@ -1,13 +1,14 @@
 #include "Platform/Audio/AudioClip.h"
 
-#include <cassert>
 #include <utility>
+
+#include "Platform/Core/Assert.h"
 
 namespace Platform {
 
 AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> samples)
     : _name(std::move(name)), _sampleRate(sampleRate), _samples(std::move(samples)) {
-    assert(sampleRate > 0 && "AudioClip: the sample rate must be positive (48000 is usual)");
+    DECANT_ASSERT(sampleRate > 0, "AudioClip: the sample rate must be positive (48000 is usual)");
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Make(std::string name, int sampleRate, std::vector<float> samples) {

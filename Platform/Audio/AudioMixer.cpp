@@ -1,13 +1,14 @@
 #include "Platform/Audio/AudioMixer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
+
+#include "Platform/Core/Assert.h"
 
 namespace Platform {
 
 AudioMixer::AudioMixer(int sampleRate) : _sampleRate(sampleRate) {
-    assert(sampleRate > 0 && "AudioMixer: the sample rate must be positive");
+    DECANT_ASSERT(sampleRate > 0, "AudioMixer: the sample rate must be positive");
 }
 
 AudioMixer& AudioMixer::Shared() {
@@ -89,7 +90,7 @@ float AudioMixer::MasterVolume() const {
 }
 
 void AudioMixer::SetSampleRate(int sampleRate) {
-    assert(sampleRate > 0 && "AudioMixer::SetSampleRate: the rate must be positive");
+    DECANT_ASSERT(sampleRate > 0, "AudioMixer::SetSampleRate: the rate must be positive");
     std::lock_guard lock(_mutex);
     _sampleRate = sampleRate;
 }
@@ -138,7 +139,7 @@ bool AudioMixer::MixVoice(Voice& voice, float* mono, int frames) {
 }
 
 void AudioMixer::Mix(float* out, int frames, int channels) {
-    assert(channels > 0 && "AudioMixer::Mix: at least one output channel");
+    DECANT_ASSERT(channels > 0, "AudioMixer::Mix: at least one output channel");
     if (frames <= 0) return;
     std::lock_guard lock(_mutex);
     _scratch.assign(static_cast<std::size_t>(frames), 0.0f);

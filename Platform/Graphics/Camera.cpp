@@ -1,8 +1,8 @@
 #include "Platform/Graphics/Camera.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Runtime/Transform.h"
 
@@ -46,7 +46,7 @@ Camera* Camera::main() {
 }
 
 void Camera::SetOrthographicSize(float size) {
-    assert(size > 0 && "Camera::SetOrthographicSize: the size must be positive");
+    DECANT_ASSERT(size > 0, "Camera::SetOrthographicSize: the size must be positive");
     _orthographicSize = size;
 }
 

@@ -1,11 +1,11 @@
 #include "Platform/Graphics/Font.h"
 
-#include <cassert>
+#include "Platform/Core/Assert.h"
 
 namespace Platform {
 
 Font::Font(std::vector<std::shared_ptr<FontFace>> faces) : _faces(std::move(faces)) {
-    assert(!_faces.empty() && "Font: give at least one face");
+    DECANT_ASSERT(!_faces.empty(), "Font: give at least one face");
 }
 
 FontFace& Font::FaceFor(char32_t codepoint) const {

@@ -1,6 +1,6 @@
 #include "Platform/Graphics/NullRenderBackend.h"
 
-#include <cassert>
+#include "Platform/Core/Assert.h"
 
 namespace Platform {
 
@@ -20,7 +20,7 @@ TextureId NullRenderBackend::CreateTexture(int width, int height, const std::uin
 }
 
 void NullRenderBackend::UpdateTexture([[maybe_unused]] TextureId texture, int, int, int, int, const std::uint8_t*) {
-    assert(_textures.count(texture) && "NullRenderBackend::UpdateTexture: unknown texture id");
+    DECANT_ASSERT(_textures.count(texture), "NullRenderBackend::UpdateTexture: unknown texture id");
     ++_stats.textureUploads;
 }
 

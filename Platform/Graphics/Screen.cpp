@@ -1,6 +1,6 @@
 #include "Platform/Graphics/Screen.h"
 
-#include <cassert>
+#include "Platform/Core/Assert.h"
 
 namespace Platform {
 
@@ -10,12 +10,22 @@ Rect Screen::safeArea() {
 }
 
 void Screen::SetSize(int width, int height) {
-    assert(width > 0 && height > 0 && "Screen::SetSize: the size must be positive");
+    DECANT_ASSERT(width > 0 && height > 0, "Screen::SetSize: the size must be positive");
     _width = width;
     _height = height;
 }
 
+void Screen::NotifySizeIfChanged() {
+    if (_width == _notifiedWidth && _height == _notifiedHeight) return;
+    const bool firstSeen = _notifiedWidth == 0;
+    _notifiedWidth = _width;
+    _notifiedHeight = _height;
+    if (!firstSeen) OnSizeChanged.Raise();
+}
+
 void Screen::Reset() {
+    _notifiedWidth = 0;
+    _notifiedHeight = 0;
     _width = 1080;
     _height = 1920;
     _dpi = 160.0f;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "Platform/Core/Event.h"
 #include "Platform/Graphics/Rect.h"
 
 namespace Platform {
@@ -18,11 +19,20 @@ public:
     static float dpi() { return _dpi; }
     static Rect safeArea();
 
+    // Raised when the screen's size has changed (a window resized, a device rotated): at the
+    // start of the first frame that sees the new size, before that frame's touches and updates,
+    // so whatever fits itself to the screen can do so before the frame is drawn. Not raised for
+    // the first size a run sees.
+    static inline Event<> OnSizeChanged;
+
     // Backend side.
     static void SetSize(int width, int height);
     static void SetDpi(float dpi) { _dpi = dpi; }
     // A device's safe area; nullopt means the whole screen.
     static void SetSafeArea(std::optional<Rect> area) { _safeArea = area; }
+    // The frame's host calls this once per frame, after the device's events: raises
+    // OnSizeChanged when the size differs from the one it last saw.
+    static void NotifySizeIfChanged();
     static void Reset();
 
 private:
@@ -30,6 +40,9 @@ private:
     static inline int _height = 1920;
     static inline float _dpi = 160.0f;
     static inline std::optional<Rect> _safeArea;
+    // The size NotifySizeIfChanged last saw; 0 before it first ran.
+    static inline int _notifiedWidth = 0;
+    static inline int _notifiedHeight = 0;
 };
 
 }  // namespace Platform

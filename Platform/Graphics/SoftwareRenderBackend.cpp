@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cassert>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -11,6 +10,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "Platform/Core/Assert.h"
 
 namespace Platform {
 
@@ -298,7 +299,7 @@ SoftwareRenderBackend::SoftwareRenderBackend(int width, int height, int threads)
 SoftwareRenderBackend::~SoftwareRenderBackend() = default;
 
 void SoftwareRenderBackend::Resize(int width, int height) {
-    assert(width > 0 && height > 0 && "SoftwareRenderBackend: the surface size must be positive");
+    DECANT_ASSERT(width > 0 && height > 0, "SoftwareRenderBackend: the surface size must be positive");
     Flush();
     _width = width;
     _height = height;
@@ -307,7 +308,7 @@ void SoftwareRenderBackend::Resize(int width, int height) {
 }
 
 TextureId SoftwareRenderBackend::CreateTexture(int width, int height, const std::uint8_t* rgba, bool smooth) {
-    assert(width > 0 && height > 0 && "SoftwareRenderBackend::CreateTexture: the size must be positive");
+    DECANT_ASSERT(width > 0 && height > 0, "SoftwareRenderBackend::CreateTexture: the size must be positive");
     Texture texture;
     texture.width = width;
     texture.height = height;
@@ -326,12 +327,12 @@ void SoftwareRenderBackend::FlushIfUsed(TextureId texture) {
 
 void SoftwareRenderBackend::UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba) {
     auto found = _textures.find(id);
-    assert(found != _textures.end() && "SoftwareRenderBackend::UpdateTexture: unknown texture id");
+    DECANT_ASSERT(found != _textures.end(), "SoftwareRenderBackend::UpdateTexture: unknown texture id");
     if (found == _textures.end()) return;
     FlushIfUsed(id);  // triangles already recorded must see the old texels
     Texture& texture = found->second;
-    assert(x >= 0 && y >= 0 && x + width <= texture.width && y + height <= texture.height &&
-           "SoftwareRenderBackend::UpdateTexture: the rectangle must lie inside the texture");
+    DECANT_ASSERT(x >= 0 && y >= 0 && x + width <= texture.width && y + height <= texture.height,
+                  "SoftwareRenderBackend::UpdateTexture: the rectangle must lie inside the texture");
     for (int row = 0; row < height; ++row) {
         std::memcpy(&texture.texels[static_cast<std::size_t>((y + row) * texture.width + x)],
                     rgba + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4,
@@ -370,8 +371,8 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
         const int a = indices[i];
         const int b = indices[i + 1];
         const int c = indices[i + 2];
-        assert(a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount &&
-               "DrawTriangles: an index lies outside the vertex array");
+        DECANT_ASSERT(a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount,
+                      "DrawTriangles: an index lies outside the vertex array");
         const Command command{{vertices[a], vertices[b], vertices[c]}, texture, blend};
         const float top = std::min({command.v[0].y, command.v[1].y, command.v[2].y});
         const float bottom = std::max({command.v[0].y, command.v[1].y, command.v[2].y});
@@ -547,7 +548,7 @@ bool SoftwareRenderBackend::ReadPixels(std::vector<std::uint8_t>& rgba) {
 
 Rgba8 SoftwareRenderBackend::PixelAt(int x, int y) {
     Flush();
-    assert(x >= 0 && y >= 0 && x < _width && y < _height && "SoftwareRenderBackend::PixelAt: outside the surface");
+    DECANT_ASSERT(x >= 0 && y >= 0 && x < _width && y < _height, "SoftwareRenderBackend::PixelAt: outside the surface");
     const std::uint32_t p = _pixels[static_cast<std::size_t>(y * _width + x)];
     return Rgba8{static_cast<std::uint8_t>(p & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
                  static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>(p >> 24)};

@@ -1,10 +1,10 @@
 #include "Platform/Graphics/Sprite.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <map>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/Graphics/ImageSprite.h"
 
@@ -168,7 +168,8 @@ SpritePtr Sprite::Capsule(Vec2 size, Vec2 pivot) {
 }
 
 SpritePtr Sprite::Polygon(std::vector<Vec2> points) {
-    assert(points.size() >= 3 && IsConvex(points) && "Sprite::Polygon: give at least three points of a convex polygon");
+    DECANT_ASSERT(points.size() >= 3 && IsConvex(points),
+                  "Sprite::Polygon: give at least three points of a convex polygon");
     auto sprite = Make(SpriteShape::ConvexPolygon, {}, {0, 0});
     sprite->_fill = std::move(points);
     sprite->Finish();
@@ -203,8 +204,8 @@ SpritePtr Sprite::Arc(float radius, float thickness, float startDegrees, float e
 }
 
 SpritePtr Sprite::FromTexture(TexturePtr texture, float pixelsPerUnit, Vec2 pivot, Rect region) {
-    assert(texture && "Sprite::FromTexture: give a texture");
-    assert(pixelsPerUnit > 0 && "Sprite::FromTexture: pixelsPerUnit must be positive");
+    DECANT_ASSERT(texture, "Sprite::FromTexture: give a texture");
+    DECANT_ASSERT(pixelsPerUnit > 0, "Sprite::FromTexture: pixelsPerUnit must be positive");
     if (region.width <= 0 || region.height <= 0) {
         region = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     }

@@ -1,8 +1,8 @@
 #include "Platform/Graphics/SpriteMask.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/Runtime/Transform.h"
 
@@ -22,7 +22,8 @@ SpriteMask::~SpriteMask() { std::erase(Masks(), this); }
 const std::vector<SpriteMask*>& SpriteMask::All() { return Masks(); }
 
 void SpriteMask::SetSprite(SpritePtr sprite) {
-    assert((!sprite || !sprite->isStroke()) && "SpriteMask::SetSprite: a mask needs a filled shape, not an outline");
+    DECANT_ASSERT((!sprite || !sprite->isStroke()),
+                  "SpriteMask::SetSprite: a mask needs a filled shape, not an outline");
     _sprite = std::move(sprite);
 }
 

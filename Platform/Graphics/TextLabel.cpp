@@ -1,9 +1,9 @@
 #include "Platform/Graphics/TextLabel.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Core/TextEncoding.h"
 #include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
@@ -22,7 +22,7 @@ void TextLabel::SetText(std::string text) {
 }
 
 void TextLabel::SetFontSize(float worldUnits) {
-    assert(worldUnits > 0 && "TextLabel::SetFontSize: the size must be positive");
+    DECANT_ASSERT(worldUnits > 0, "TextLabel::SetFontSize: the size must be positive");
     _fontSize = worldUnits;
 }
 

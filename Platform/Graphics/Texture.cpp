@@ -1,18 +1,17 @@
 #include "Platform/Graphics/Texture.h"
 
-#include <cassert>
-
+#include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
-#include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Graphics/ImageCodec.h"
+#include "Platform/Runtime/AtomicFile.h"
 
 namespace Platform {
 
 Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba, bool smooth)
     : _name(std::move(name)), _width(width), _height(height), _smooth(smooth), _rgba(std::move(rgba)) {
-    assert(width > 0 && height > 0 && "Texture: the size must be positive");
-    assert(_rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 &&
-           "Texture: give width * height * 4 bytes of RGBA");
+    DECANT_ASSERT(width > 0 && height > 0, "Texture: the size must be positive");
+    DECANT_ASSERT(_rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
+                  "Texture: give width * height * 4 bytes of RGBA");
 }
 
 Texture::~Texture() {

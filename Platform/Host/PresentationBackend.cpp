@@ -1,5 +1,6 @@
 #include "Platform/Host/PresentationBackend.h"
 
+#include "Platform/Graphics/Screen.h"
 #include "Platform/Host/FrameRenderer.h"
 #include "Platform/Input/Input.h"
 #include "Platform/UI/EventSystem.h"
@@ -8,6 +9,9 @@ namespace Platform {
 
 void PresentationBackend::PollEvents() {
     CollectEvents();
+    // After the device's events, which carry a window's new size, and before the touches, which
+    // must hit the layout fitted to it.
+    Screen::NotifySizeIfChanged();
     Input::BeginFrame();
     UI::EventSystem::ProcessFrame();
 }

@@ -1,9 +1,9 @@
 #include "Platform/Input/Collider2D.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Core/Polygon.h"
 #include "Platform/Runtime/Transform.h"
 
@@ -34,7 +34,7 @@ bool BoxCollider2D::ContainsLocal(Vec2 local) const {
 bool CircleCollider2D::ContainsLocal(Vec2 local) const { return local.Length() <= _radius; }
 
 void PolygonCollider2D::SetPoints(std::vector<Vec2> points) {
-    assert(points.size() >= 3 && IsConvex(points) && "PolygonCollider2D::SetPoints: give a convex polygon");
+    DECANT_ASSERT(points.size() >= 3 && IsConvex(points), "PolygonCollider2D::SetPoints: give a convex polygon");
     _points = std::move(points);
 }
 

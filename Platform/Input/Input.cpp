@@ -1,7 +1,8 @@
 #include "Platform/Input/Input.h"
 
 #include <algorithm>
-#include <cassert>
+
+#include "Platform/Core/Assert.h"
 
 namespace Platform {
 
@@ -107,7 +108,7 @@ std::vector<PointerEvent>& Deferred() {  // simulated releases waiting for the n
 int Input::touchCount() { return static_cast<int>(Tracker().touches().size()); }
 
 Touch Input::GetTouch(int index) {
-    assert(index >= 0 && index < touchCount() && "Input::GetTouch: index out of range; check touchCount() first");
+    DECANT_ASSERT(index >= 0 && index < touchCount(), "Input::GetTouch: index out of range; check touchCount() first");
     return Tracker().touches()[static_cast<std::size_t>(index)];
 }
 

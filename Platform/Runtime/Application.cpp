@@ -1,10 +1,10 @@
 #include "Platform/Runtime/Application.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <thread>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/SceneManager.h"
@@ -48,7 +48,7 @@ std::string_view EnumName(RuntimePlatform platform) {
 }
 
 Application::Application() {
-    assert(!g_current && "only one Application at a time: destroy the previous one first");
+    DECANT_ASSERT(!g_current, "only one Application at a time: destroy the previous one first");
     g_current = this;
     _backend = std::make_unique<FrameBackend>();
 }
@@ -58,7 +58,7 @@ Application::~Application() {
 }
 
 Application& Application::Get() {
-    assert(g_current && "no Application exists: create one (HeadlessApp in tests)");
+    DECANT_ASSERT(g_current, "no Application exists: create one (HeadlessApp in tests)");
     return *g_current;
 }
 

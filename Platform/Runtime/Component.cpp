@@ -1,7 +1,6 @@
 #include "Platform/Runtime/Component.h"
 
-#include <cassert>
-
+#include "Platform/Core/Assert.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/World.h"
 
@@ -10,7 +9,7 @@ namespace Platform {
 Component::~Component() = default;
 
 GameObject& Component::gameObject() const {
-    assert(_gameObject && "Component used before it was added to a game object: create it with AddComponent");
+    DECANT_ASSERT(_gameObject, "Component used before it was added to a game object: create it with AddComponent");
     return *_gameObject;
 }
 

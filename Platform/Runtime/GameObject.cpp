@@ -1,7 +1,6 @@
 #include "Platform/Runtime/GameObject.h"
 
-#include <cassert>
-
+#include "Platform/Core/Assert.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/World.h"
 
@@ -22,7 +21,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
-    assert(!_destroyRequested && "AddComponent on a destroyed object: check the object is alive first");
+    DECANT_ASSERT(!_destroyRequested, "AddComponent on a destroyed object: check the object is alive first");
     Component* raw = component.get();
     raw->_gameObject = this;
     _components.push_back(std::move(component));
@@ -82,7 +81,7 @@ void GameObject::PropagateActivation(bool nowActive) {
 void Destroy(GameObject* object) { World::Get().RequestDestroy(object); }
 void Destroy(Component* component) {
     if (component && dynamic_cast<Transform*>(component)) {
-        assert(false && "Destroy(Transform): destroy the game object instead");
+        DECANT_ASSERT(false, "Destroy(Transform): destroy the game object instead");
         return;
     }
     World::Get().RequestDestroy(component);

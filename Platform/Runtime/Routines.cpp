@@ -1,10 +1,10 @@
 #include "Platform/Runtime/Routines.h"
 
 #include <algorithm>
-#include <cassert>
 #include <memory>
 #include <vector>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/Component.h"
 #include "Platform/Runtime/Time.h"
@@ -129,7 +129,7 @@ RoutineWait& CurrentWait(Routine::Handle routine) { return routine.promise().wai
 
 void Routine::await_suspend(Handle parent) {
     Scheduler& s = S();
-    assert(s.current && "co_await on a Routine outside a running routine: start it with Routines::Start");
+    DECANT_ASSERT(s.current, "co_await on a Routine outside a running routine: start it with Routines::Start");
     parent.promise().wait.kind = RoutineWait::Kind::Child;
     s.current->stack.push_back(Release());
 }

@@ -1,9 +1,9 @@
 #include "Platform/Runtime/Transform.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Runtime/GameObject.h"
 
 namespace Platform {
@@ -89,7 +89,7 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == _parent) return;
     for (Transform* t = parent; t; t = t->_parent) {
-        assert(t != this && "SetParent would make a transform its own ancestor");
+        DECANT_ASSERT(t != this, "SetParent would make a transform its own ancestor");
         if (t == this) return;
     }
     const bool wasActive = gameObject().activeInHierarchy();

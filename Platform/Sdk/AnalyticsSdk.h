@@ -67,6 +67,7 @@ public:
     // The installed implementation; a LocalAnalyticsSdk over the data directory unless one was
     // installed. Install at start-up or in a test, never while other threads use the old one.
     static AnalyticsSdk& Instance();
+    // Null empties the slot: the old implementation is destroyed now, a fresh default made on next use.
     static void Install(std::unique_ptr<AnalyticsSdk> sdk);
     // Back to a fresh default implementation (tests).
     static void ResetInstance();

@@ -36,6 +36,7 @@ public:
     // The installed implementation; a LocalAttributionSdk over the data directory unless one was
     // installed. Install at start-up or in a test, never while other threads use the old one.
     static AttributionSdk& Instance();
+    // Null empties the slot: the old implementation is destroyed now, a fresh default made on next use.
     static void Install(std::unique_ptr<AttributionSdk> sdk);
     static void ResetInstance();
 

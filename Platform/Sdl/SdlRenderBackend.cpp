@@ -1,11 +1,10 @@
 #include "Platform/Sdl/SdlRenderBackend.h"
 
 #include <SDL.h>
-
-#include <cassert>
 #include <cstddef>
 #include <string>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
 
 namespace Platform {
@@ -15,7 +14,7 @@ static_assert(offsetof(RenderVertex, color) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(RenderVertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window) {
-    assert(window && "SdlRenderBackend::ForWindow: create the window first");
+    DECANT_ASSERT(window, "SdlRenderBackend::ForWindow: create the window first");
     std::unique_ptr<SdlRenderBackend> backend(new SdlRenderBackend());
     backend->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!backend->_renderer) {
@@ -36,7 +35,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window
 }
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::Offscreen(int width, int height) {
-    assert(width > 0 && height > 0 && "SdlRenderBackend::Offscreen: the size must be positive");
+    DECANT_ASSERT(width > 0 && height > 0, "SdlRenderBackend::Offscreen: the size must be positive");
     std::unique_ptr<SdlRenderBackend> backend(new SdlRenderBackend());
     backend->_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!backend->_surface) {
@@ -92,7 +91,7 @@ TextureId SdlRenderBackend::CreateTexture(int width, int height, const std::uint
 void SdlRenderBackend::UpdateTexture(TextureId texture, int x, int y, int width, int height,
                                      const std::uint8_t* rgba) {
     auto found = _textures.find(texture);
-    assert(found != _textures.end() && "SdlRenderBackend::UpdateTexture: unknown texture id");
+    DECANT_ASSERT(found != _textures.end(), "SdlRenderBackend::UpdateTexture: unknown texture id");
     if (found == _textures.end()) return;
     const SDL_Rect rect{x, y, width, height};
     SDL_UpdateTexture(found->second, &rect, rgba, width * 4);

@@ -55,8 +55,9 @@ void BuildCamera() {
 }
 
 // A unit-sized gradient stretched over the camera's view, and a star layer in front of it. The
-// star layer is scaled with the background's width, so its stars are placed in a unit-wide
-// field tall enough for the tallest phones.
+// star layer is scaled with the background's width (0.65 of it), so its stars are placed in a
+// field that reaches the view's sides at every shape (half-width 0.5 / 0.65) and its top and
+// bottom on the narrowest windows; on wide ones only its middle band shows.
 void BuildBackground(LevelController& p_controller) {
     SpriteRenderer* sky = AddSprite("LevelBackground", nullptr,
                                     Sprite::Rectangle({1, 1})->WithGradient(GameScene::kSkyBottom, GameScene::kSkyTop),
@@ -71,9 +72,9 @@ void BuildBackground(LevelController& p_controller) {
     Random random(7321);
     const SpritePtr dot = Sprite::FromTexture(ProceduralTextures::SoftDot(), 64.0f / 0.018f);
     const SpritePtr sparkle = Sprite::FromTexture(ProceduralTextures::Sparkle(), 128.0f / 0.07f);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 52; ++i) {
         const bool big = i % 5 == 0;
-        const Vec2 at{random.Range(-0.75f, 0.75f), random.Range(-1.45f, 1.45f)};
+        const Vec2 at{random.Range(-0.8f, 0.8f), random.Range(-1.75f, 1.75f)};
         // Keep the middle band calm: it is where the liquid is.
         const float alpha = std::abs(at.y) < 0.55f ? random.Range(0.08f, 0.18f) : random.Range(0.18f, 0.4f);
         const Color tint = i % 3 == 0 ? Color(1.0f, 0.86f, 0.95f, alpha) : Color(0.86f, 0.92f, 1.0f, alpha);

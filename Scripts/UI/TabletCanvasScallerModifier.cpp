@@ -14,6 +14,19 @@ float TabletCanvasScallerModifier::MatchFor(Vec2 p_screenSize) {
 
 void TabletCanvasScallerModifier::Start() {
     canvasScaler = GetComponent<UI::CanvasScaler>();
+    ApplyToScaler();
+}
+
+void TabletCanvasScallerModifier::OnEnable() {
+    _screenSizeChanged = Screen::OnSizeChanged.Add([this] {
+        // Before its start the scaler is not known yet; the start applies the size of its frame.
+        if (canvasScaler) ApplyToScaler();
+    });
+}
+
+void TabletCanvasScallerModifier::OnDisable() { _screenSizeChanged.Reset(); }
+
+void TabletCanvasScallerModifier::ApplyToScaler() {
     const float match = MatchFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
     if (UI::CanvasScaler* scaler = canvasScaler.get()) {
         scaler->SetMatchWidthOrHeight(match);

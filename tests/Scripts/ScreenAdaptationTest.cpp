@@ -85,3 +85,45 @@ TEST_F(ScreenFixture, AnAdaptedElementCoversTheMainCamerasViewWhenItStarts) {
     EXPECT_FLOAT_EQ(background->transform().localScale().y, 10);
     EXPECT_FLOAT_EQ(background->transform().localScale().z, 0);
 }
+
+TEST_F(ScreenFixture, EveryAdaptationRunsAgainWhenTheScreensSizeChanges) {
+    // A notched phone in portrait...
+    Application::OverridePlatform(RuntimePlatform::Android);
+    Screen::SetSize(1080, 2400);
+    Screen::SetSafeArea(Rect{0, 0, 1080, 2300});
+    Screen::NotifySizeIfChanged();
+    GameObject* cameraObject = GameObject::Create("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->AddComponent<Camera>()->SetOrthographicSize(5);
+    GameObject* background = GameObject::Create("background");
+    background->AddComponent<Adapt3dElementToScreenSize>();
+    UI::Canvas* canvas = UI::Canvas::Create("overlay", 0.5f);
+    auto* modifier = canvas->gameObject().AddComponent<TabletCanvasScallerModifier>();
+    modifier->matchForMobile = 0.25f;
+    modifier->matchForTablet = 0.75f;
+    GameObject* safe = GameObject::Create("safe", &canvas->transform());
+    auto* container = safe->AddComponent<UI::RectTransform>();
+    container->Stretch();
+    auto* area = safe->AddComponent<NotchSafeArea>();
+    app.AdvanceFrames(1);
+    ASSERT_FLOAT_EQ(container->anchorMax().y, 2300.0f / 2400);
+
+    // ...becomes a landscape window without a notch.
+    Screen::SetSize(1920, 1080);
+    Screen::SetSafeArea(std::nullopt);
+    Screen::NotifySizeIfChanged();
+    EXPECT_FLOAT_EQ(background->transform().localScale().x, 1920.0f / 1080 * 10);
+    EXPECT_FLOAT_EQ(background->transform().localScale().y, 10);
+    EXPECT_FLOAT_EQ(canvas->GetComponent<UI::CanvasScaler>()->matchWidthOrHeight(), 0.75f);
+    EXPECT_EQ(container->anchorMin(), Vec2(0, 0));
+    EXPECT_EQ(container->anchorMax(), Vec2(1, 1));
+    EXPECT_FLOAT_EQ(area->PixelsAtTop(), 0);
+
+    // And a notched screen again, of another size: the fractions are this screen's.
+    Screen::SetSize(1200, 2000);
+    Screen::SetSafeArea(Rect{0, 100, 1200, 1800});
+    Screen::NotifySizeIfChanged();
+    EXPECT_FLOAT_EQ(container->anchorMin().y, 0.05f);
+    EXPECT_FLOAT_EQ(container->anchorMax().y, 0.95f);
+    EXPECT_FLOAT_EQ(canvas->GetComponent<UI::CanvasScaler>()->matchWidthOrHeight(), 0.75f);  // 0.6 is wider than 9:16
+}

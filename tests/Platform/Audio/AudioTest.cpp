@@ -104,8 +104,9 @@ TEST(AudioMixer, StoppingFadesOutInsteadOfCutting) {
 }
 
 TEST(AudioSource, PlaysItsClipAtItsPitchAndOneShotsOverlap) {
-    HeadlessApp app;
+    // The mixer outlives the app: destroying the app's objects stops their sources on it.
     AudioMixer mixer(kRate);
+    HeadlessApp app;
     auto* source = GameObject::Create("flask")->AddComponent<AudioSource>();
     source->SetMixer(&mixer);
     source->SetClip(Constant(0.25f, 100));

@@ -98,19 +98,20 @@ TEST_F(LifecycleTest, DestroyCallbacksStillReachTheChildrenAndMayMoveThem) {
     auto* keeper = parent->AddComponent<Keeper>();
     keeper->child = &child->transform();
     keeper->refuge = &refuge->transform();
-    bool sawChild = false;
+    // The probe keeps its own flag: the child outlives this body (the fixture's app destroys it),
+    // so a pointer to a local here would be written after the local is gone.
     struct Probe : Component {
-        bool* saw = nullptr;
-        void OnDisable() override { *saw = true; }
+        bool disabled = false;
+        void OnDisable() override { disabled = true; }
     };
-    child->AddComponent<Probe>()->saw = &sawChild;
+    auto* probe = child->AddComponent<Probe>();
     Destroy(parent);
     app.AdvanceFrames(1);
     EXPECT_EQ(World::Get().Find("parent"), nullptr);
     // The child was moved out before it was reached, so it lives on under its refuge.
     ASSERT_NE(World::Get().Find("child"), nullptr);
     EXPECT_EQ(World::Get().Find("child")->transform().parent(), &refuge->transform());
-    EXPECT_FALSE(sawChild);
+    EXPECT_FALSE(probe->disabled);
 }
 
 TEST_F(LifecycleTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {

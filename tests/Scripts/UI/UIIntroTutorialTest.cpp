@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Core/Text.h"
+#include "Platform/Graphics/Screen.h"
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/GameObject.h"
@@ -205,4 +206,19 @@ TEST_F(IntroTutorialFixture, ATutorialSwitchedOffMidwayRestrictsNoLaterTouch) {
     EXPECT_TRUE(Tutorial().tutorialGoingOn);
     EXPECT_EQ(Tutorial().expectedflaskToBeTouched.get(), F(0));
     EXPECT_EQ(Instruction(), UIIntroTutorial::PICK_UP_TEXT);
+}
+
+TEST_F(IntroTutorialFixture, TheHandStaysBelowItsFlaskWhenTheWindowChangesShape) {
+    Boot(1);
+    const float phoneX = HandPosition().x;
+    // A window so narrow that the two flasks shrink to fit its width, then a landscape one.
+    for (const auto& [width, height] : {std::pair{400, 1920}, {1920, 1080}}) {
+        app.SetBackend(std::make_unique<HeadlessPresentation>(width, height, HeadlessRenderer::Null));
+        app.AdvanceFrames(1);
+        ExpectNear(HandPosition(), HandPointBelow(0));
+        if (width == 400) {
+            EXPECT_GT(HandPosition().x, phoneX + 0.05f);  // the left flask moved towards the middle
+        }
+    }
+    Screen::Reset();
 }

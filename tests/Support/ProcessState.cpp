@@ -1,0 +1,40 @@
+// Every test starts from the process-wide state the program started with, whatever order the tests
+// run in (--gtest_shuffle) and however many run in one process.
+//
+// After each test the SDK facades' slots are emptied, so the implementation a test (or the game it
+// booted) used, with its data directory and its fatal-error handler, is destroyed and the next test
+// gets a fresh default on first use; a terminate handler still installed after that is a leak of
+// the test itself and fails it.
+#include <gtest/gtest.h>
+
+#include <exception>
+
+#include "Platform/Sdk/AnalyticsSdk.h"
+#include "Platform/Sdk/AttributionSdk.h"
+
+namespace {
+
+class ProcessState final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestProgramStart(const ::testing::UnitTest&) override { _terminate = std::get_terminate(); }
+
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        Platform::AnalyticsSdk::Install(nullptr);
+        Platform::AttributionSdk::Install(nullptr);
+        if (std::get_terminate() != _terminate) {
+            std::set_terminate(_terminate);
+            ADD_FAILURE() << test.test_suite_name() << "." << test.name()
+                          << " left a terminate handler installed after its SDKs were destroyed";
+        }
+    }
+
+private:
+    std::terminate_handler _terminate = nullptr;
+};
+
+const bool kRegistered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessState);
+    return true;
+}();
+
+}  // namespace

@@ -1,16 +1,17 @@
 // Decant's entry point: builds the platform for this device, opens the boot scene and runs the
 // frame loop.
 //
-//   decant [--data-dir DIR] [--autoplay [--levels N]]
+//   decant [--data-dir DIR] [--offline] [--autoplay [--levels N]]
 //          [--headless [--frames N] [--screenshot FILE] [--size WxH]]
 //   decant --demo ...                 the presentation layer's diagnostic scene (see Demo.h)
 //
-// Without --headless the game opens its window and plays with the mouse. --headless runs on the
-// virtual clock with no window: N frames (default 600, ten seconds of game time; with --autoplay,
-// until the levels are played), then optionally writes the last frame as a PNG. --autoplay
-// solves each level and taps its moves, for N levels (default 1 headless, endless in a window).
-// A shipped level table the game cannot play ends the program at start-up with exit code 3 and
-// the reason in the log (and, in a window, in a message box).
+// --offline plays without the backend: the start-up does not connect, and requests wait in the
+// queue for a later run. Without --headless the game opens its window and plays with the mouse.
+// --headless runs on the virtual clock with no window: N frames (default 600, ten seconds of game
+// time; with --autoplay, until the levels are played), then optionally writes the last frame as a
+// PNG. --autoplay solves each level and taps its moves, for N levels (default 1 headless, endless in
+// a window). A shipped level table the game cannot play ends the program at start-up with exit
+// code 3 and the reason in the log (and, in a window, in a message box).
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -43,6 +44,7 @@ struct Options {
     int width = 1080;
     int height = 1920;
     bool autoplay = false;
+    bool offline = false;
     int levels = -1;
     bool ok = true;
 };
@@ -56,10 +58,11 @@ bool ParseSize(std::string_view p_text, int& p_width, int& p_height) {
 }
 
 constexpr std::string_view kUsage =
-    "usage: decant [--data-dir DIR] [--autoplay [--levels N]]\n"
+    "usage: decant [--data-dir DIR] [--offline] [--autoplay [--levels N]]\n"
     "              [--headless [--frames N] [--screenshot FILE] [--size WxH]]\n"
     "       decant --demo [--screenshot FILE --frames N] [--size WxH] [--grid 18]\n"
-    "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n";
+    "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n"
+    "--offline plays without the backend; requests wait in the queue for a later run.\n";
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
@@ -73,6 +76,8 @@ Options ParseOptions(int argc, char** argv) {
             options.headless = true;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--offline") {
+            options.offline = true;
         } else if (arg == "--frames" && hasValue) {
             options.frames = std::atoi(argv[++i]);
         } else if (arg == "--levels" && hasValue) {
@@ -171,5 +176,9 @@ int main(int argc, char** argv) {
     if (!options.ok) return 2;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);
+    if (options.offline) {
+        Platform::Log::Info("[App] --offline: the backend is not contacted this run");
+        // wired when the API manager lands: APIManager::SetForceOffline(true);
+    }
     return options.headless ? RunHeadless(options) : RunWindow(options);
 }

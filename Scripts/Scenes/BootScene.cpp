@@ -8,6 +8,7 @@
 #include "Platform/Runtime/SceneManager.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/Scenes/GameCanvas.h"
 #include "Scripts/Scenes/GameScene.h"
 #include "Scripts/SoftHardCloseManager.h"
 #include "Scripts/UI/CameraManager.h"
@@ -39,6 +40,7 @@ void BootScene::Register() {
         game->gameEnvironmentType = GameEnvironmentFromName(BuildSettings::kEnvironment);
 
         managers->AddComponent<CameraManager>();
+        GameCanvas::Build();
         BuildSaveFailureNotice();
     });
 }

@@ -7,6 +7,9 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Sdk/AttributionSdk.h"
+#include "Platform/Core/Text.h"
+#include "Platform/Runtime/Time.h"
+#include "Scripts/API/APIManager.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/EventsManager/EventsManager.h"
@@ -95,6 +98,27 @@ Routine GameManager::C_InitGame() {
     }
     co_await data->C_LoadLocalData();
     co_await data->LoadPlayerDataAsync();
+
+    // The backend never fails the boot: without an answer within the tolerance the game goes on
+    // offline, and queued requests go out at the next start-up that reaches it.
+    if (APIManager::Instance) {
+        co_await APIManager::LoadQueue();
+        co_await APIManager::InitializeAsync(
+            [](ConnectionStatus p_status) {
+                const std::string since = ToText(Time::unscaledTimeAsDouble());
+                Log::Info(Format("[LoadingSceneManager][{0}] p_status.APIError {1}", since, p_status.APIError));
+                if (p_status.UpdateType == E_UpdateType::NotForced) {
+                    Log::Info("<color=red>[LoadSystem] NOT FORCED UPDATE</color>");
+                } else if (p_status.UpdateType == E_UpdateType::Forced) {
+                    Log::Info("<color=red>[LoadSystem]CANCELED LOAD</color>");
+                } else if (p_status.APIError == E_APIError::authentication_failure) {
+                    Log::Info(Format("[LoadingSceneManager][{0}] Here we detect {1}", since, p_status.APIError));
+                }
+            },
+            BACKEND_START_TOLERANCE);
+    } else {
+        Log::Warning("[GameManager][C_InitGame] No APIManager in the boot scene: the game plays offline");
+    }
 
     Log::Info("[GameManager][C_InitGame] Starting the attribution SDK");
     try {

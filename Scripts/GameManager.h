@@ -31,6 +31,7 @@ public:
     static constexpr float LEVEL_COMPLETED_SOUND_DELAY = 0.4f;
     static constexpr float START_LEVEL_DELAY = 1.0f;
     static constexpr float BOOT_STEP_DELAY = 0.25f;
+    static constexpr float BACKEND_START_TOLERANCE = 3.0f;
 
     static GameManager* Instance;
 

@@ -6,6 +6,8 @@
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Scripts/API/APIManager.h"
+#include "Scripts/API/WebSocketManager.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/Scenes/GameCanvas.h"
@@ -36,6 +38,9 @@ void BootScene::Register() {
         managers->AddComponent<AdsIdsManager>();
         managers->AddComponent<SoftHardCloseManager>();
         managers->AddComponent<AdsManager>();
+        // The backend connection and its coordinator live for the whole run, beside the data.
+        managers->AddComponent<WebSocketManager>()->logsEnabled = true;
+        managers->AddComponent<APIManager>()->logsEnabled = true;
         auto* game = managers->AddComponent<GameManager>();
         game->gameEnvironmentType = GameEnvironmentFromName(BuildSettings::kEnvironment);
 

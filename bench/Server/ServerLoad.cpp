@@ -90,6 +90,8 @@ public:
             tcp::endpoint(asio::ip::make_address("127.0.0.1"), _shared.port),
             [self = shared_from_this()](beast::error_code p_error) {
                 if (p_error) return self->Fail();
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->_ws).socket().set_option(tcp::no_delay(true), ignored);
                 self->_ws.next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code p_tlsError) {
                     if (p_tlsError) return self->Fail();
                     beast::get_lowest_layer(self->_ws).expires_never();

@@ -274,7 +274,7 @@ Options ParseOptions(int argc, char** argv) {
         const char* value = argv[i + 1];
         if (name == "--clients") options.clients = std::clamp(std::atoi(value), 1, 5000);
         else if (name == "--seconds") options.seconds = std::clamp(std::atof(value), 1.0, 120.0);
-        else if (name == "--hold") options.hold = std::clamp(std::atoi(value), 0, 9000);
+        else if (name == "--hold") options.hold = std::clamp(std::atoi(value), 0, 18000);
         else if (name == "--threads") options.threads = std::clamp(std::atoi(value), 1, 64);
         else if (name == "--server-threads") options.serverThreads = std::clamp(std::atoi(value), 1, 64);
         else if (name == "--server") options.server = value;

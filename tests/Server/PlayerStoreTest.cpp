@@ -157,9 +157,9 @@ TEST_P(PlayerStoreTest, TwoServersOnOneStoreServeOnePlayerAndKnowEachOthersAnswe
     Session onFirst, onOther;
     ASSERT_EQ(ask(first, onFirst, ServerTests::SignedEnvelope("user_auth", -1, auth, settings.secret))["response"], "user_auth");
     ASSERT_EQ(ask(other, onOther, ServerTests::SignedEnvelope("user_auth", -1, auth, settings.secret))["response"], "user_auth");
-    const std::string reload = ServerTests::SignedEnvelope("user_reload", 1, {}, settings.secret);
-    EXPECT_EQ(ask(first, onFirst, reload)["response"], "user_reload");
-    EXPECT_EQ(ask(other, onOther, reload)["response"], "skipped");
+    const std::string request = ServerTests::SignedEnvelope("club_help", 1, {}, settings.secret);
+    EXPECT_EQ(ask(first, onFirst, request)["error"], "request_not_found");
+    EXPECT_EQ(ask(other, onOther, request)["response"], "skipped");
 }
 
 TEST(PlayerStore, ALocationNamesAKnownStore) {

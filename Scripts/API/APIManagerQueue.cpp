@@ -63,7 +63,7 @@ Routine APIManager::LoadQueue() {
     if (_queuedRequests.empty()) {
         RequestId::Reset();
     } else {
-        RequestId::Reset(_queuedRequests.back()->request_id + 1);
+        RequestId::ContinueAfter(_queuedRequests.back()->request_id);
     }
 }
 
@@ -148,6 +148,12 @@ void APIManager::MessageReceivedHandler(const std::string& p_message) {
         if (found == _queuedRequests.end()) return;
         (*found)->is_processed = true;
         SaveQueue();
+        // A reload the backend had answered before (its answer lost with an earlier connection)
+        // updates nobody now: without a fresh one the start-up would wait for the player forever.
+        if ((*found)->request == "user_reload" && !playerUpdated && IsConnected()) {
+            Log::Info("[APIManager][MessageReceivedHandler] user_reload skipped: asking for a new one");
+            RequestUserReloadIfItIsNotInTheQueue();
+        }
     } else {
         dequeue();
         const auto modules = _internalApiModules;
@@ -169,7 +175,7 @@ Routine APIManager::InternalQueueProcessing() {
     PruneAndSortQueue();
     const std::shared_ptr<RequestQueueRecord> last = _queuedRequests.empty() ? nullptr : _queuedRequests.back();
     if (last) {
-        RequestId::Reset(last->request_id + 1);
+        RequestId::ContinueAfter(last->request_id);
     } else {
         RequestId::Reset();
     }

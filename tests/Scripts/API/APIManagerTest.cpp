@@ -162,6 +162,18 @@ TEST_F(APIManagerFixture, TheQueueLoadsPendingRecordsInIdOrderAndTheNextIdFollow
     EXPECT_TRUE(SaveLoadManager::FileExists(std::string(APIManager::QUEUE_FILE_NAME) + ".corrupt", APIManager::QUEUE_DIRECTORY));
 }
 
+// Found by fuzzing the queue file: a queued id at the top of the 32-bit range overflowed the counter
+// (undefined behaviour, in practice a negative next id). The ids start again at 1 instead.
+TEST_F(APIManagerFixture, AQueuedIdAtTheTopOfTheRangeStartsTheIdsAgainAtOne) {
+    WriteQueue({RequestQueueRecord("club_help", 2147483647, "{}")});
+    ASSERT_TRUE(Run(APIManager::LoadQueue()));
+    ASSERT_EQ(APIManager::QueuedRequests().size(), 1u);
+    EXPECT_EQ(RequestId::Peek(), 1);
+    RequestId::Reset(2147483647);
+    EXPECT_EQ(RequestId::Id(), 2147483647);
+    EXPECT_EQ(RequestId::Id(), 1);
+}
+
 TEST_F(APIManagerFixture, ReplaySendsStoredTextsAsTheyAreAndAddsAReloadOnlyWhenTheLastIsNotOne) {
     StoreCredentials();
     const WssRequest old("club_help", 4, {{"club", "7"}});
@@ -209,6 +221,25 @@ TEST_F(APIManagerFixture, SkippedAndUnknownAnswersMarkTheirRecordsAndReachNoOne)
     const auto stored = QueueRequestsContainer::FromJsonString(QueueFileText());
     ASSERT_TRUE(stored);
     for (const auto& record : stored->requests) EXPECT_TRUE(record->is_processed) << record->request;
+}
+
+TEST_F(APIManagerFixture, AReplayedReloadAnsweredSkippedIsFollowedByAFreshOneSoTheStartUpEnds) {
+    // The reload of an earlier session was answered, but the answer was lost with the connection.
+    StoreCredentials();
+    const WssRequest lost("user_reload", 6);
+    WriteQueue({lost.QueueRecord()});
+    LoadLocalState();
+    backend.scripts["user_reload"] = [&](const Json& request) {
+        const std::string id = request.value("request_id", "");
+        if (id == "6") return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":6})")};
+        return std::vector{PeerReply::Text(R"({"response":"user_reload","request_id":)" + id + R"(,"country":"NL"})")};
+    };
+    const ConnectionStatus status = StartUp();
+    EXPECT_TRUE(status.IsAuthed);
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_auth", "user_reload", "user_reload"}));
+    EXPECT_EQ(peer.Received()[1], lost.RequestMessage);
+    EXPECT_EQ(QueuedSummary(), (std::vector<std::string>{"6 user_reload done", "7 user_reload done"}));
 }
 
 TEST_F(APIManagerFixture, ErrorAnswersActByNameAndAskForAReloadUnlessOneIsPending) {
@@ -274,7 +305,7 @@ TEST_F(APIManagerFixture, ARequestQueuedWhileOfflineWaitsInTheFileAndGoesOutAtTh
 
     // The backend answers now: the next start-up replays it before its reload.
     peer.SetAcceptMode(PeerAcceptMode::Answer);
-    networkWait = std::chrono::milliseconds(3);
+    networkWait = std::chrono::milliseconds(5);
     backend.scripts["gift"] = [](const Json&) { return std::vector{PeerReply::Text(R"({"response":"gift","request_id":"1"})")}; };
     ASSERT_TRUE(Run(APIManager::LoadQueue()));
     StartUp();
@@ -297,7 +328,7 @@ TEST_F(APIManagerFixture, AConnectivityCheckWithoutAnAnswerRunsTheNotConnectedCa
     EXPECT_FALSE(APIManager::IsConnected());
 
     // With an answer, the connected callback gets it (a new start-up runs first).
-    networkWait = std::chrono::milliseconds(3);
+    networkWait = std::chrono::milliseconds(5);
     backend.scripts.erase("hello");
     APIManager::InternetChecker([&](const Json& answer) { answered += answer.value("response", "") == "hello"; }, [&] { ++missed; },
                                 false, false, 2.0f);

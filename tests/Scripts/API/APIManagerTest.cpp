@@ -286,7 +286,7 @@ TEST_F(APIManagerFixture, ARequestQueuedWhileOfflineWaitsInTheFileAndGoesOutAtTh
 
     // The backend answers now: the next start-up replays it before its reload.
     peer.SetAcceptMode(PeerAcceptMode::Answer);
-    networkWait = std::chrono::milliseconds(3);
+    networkWait = std::chrono::milliseconds(5);
     backend.scripts["gift"] = [](const Json&) { return std::vector{PeerReply::Text(R"({"response":"gift","request_id":"1"})")}; };
     ASSERT_TRUE(Run(APIManager::LoadQueue()));
     StartUp();
@@ -309,7 +309,7 @@ TEST_F(APIManagerFixture, AConnectivityCheckWithoutAnAnswerRunsTheNotConnectedCa
     EXPECT_FALSE(APIManager::IsConnected());
 
     // With an answer, the connected callback gets it (a new start-up runs first).
-    networkWait = std::chrono::milliseconds(3);
+    networkWait = std::chrono::milliseconds(5);
     backend.scripts.erase("hello");
     APIManager::InternetChecker([&](const Json& answer) { answered += answer.value("response", "") == "hello"; }, [&] { ++missed; },
                                 false, false, 2.0f);

@@ -223,6 +223,25 @@ TEST_F(APIManagerFixture, SkippedAndUnknownAnswersMarkTheirRecordsAndReachNoOne)
     for (const auto& record : stored->requests) EXPECT_TRUE(record->is_processed) << record->request;
 }
 
+TEST_F(APIManagerFixture, AReplayedReloadAnsweredSkippedIsFollowedByAFreshOneSoTheStartUpEnds) {
+    // The reload of an earlier session was answered, but the answer was lost with the connection.
+    StoreCredentials();
+    const WssRequest lost("user_reload", 6);
+    WriteQueue({lost.QueueRecord()});
+    LoadLocalState();
+    backend.scripts["user_reload"] = [&](const Json& request) {
+        const std::string id = request.value("request_id", "");
+        if (id == "6") return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":6})")};
+        return std::vector{PeerReply::Text(R"({"response":"user_reload","request_id":)" + id + R"(,"country":"NL"})")};
+    };
+    const ConnectionStatus status = StartUp();
+    EXPECT_TRUE(status.IsAuthed);
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_auth", "user_reload", "user_reload"}));
+    EXPECT_EQ(peer.Received()[1], lost.RequestMessage);
+    EXPECT_EQ(QueuedSummary(), (std::vector<std::string>{"6 user_reload done", "7 user_reload done"}));
+}
+
 TEST_F(APIManagerFixture, ErrorAnswersActByNameAndAskForAReloadUnlessOneIsPending) {
     StoreCredentials();
     LoadLocalState();

@@ -7,6 +7,8 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Runtime/Tween.h"
+#include "Platform/Sdk/AdDisplay.h"
+#include "Platform/Sdk/AdMediationSdk.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/Flask.h"
 #include "Scripts/GameManager.h"
@@ -16,6 +18,7 @@
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/UIElementAnimation.h"
 #include "Scripts/UI/UIResultScreenController.h"
+#include "Scripts/sdks/AdsManager.h"
 #include "Platform/UI/RectTransform.h"
 
 using namespace Platform;
@@ -144,9 +147,18 @@ void AutoplayDriver::TapNextLevelButton() {
         _state = State::WaitingForLevel;
         return;
     }
+    // A tap that brought an interstitial was taken too: the result screen stays until the ad
+    // closes, and taps meanwhile land on the ad.
+    if (const AdsManager* ads = AdsManager::Instance;
+        _resultTaps > 0 && ads && (ads->IsAdBeingShown() || ads->action_interstitial)) {
+        return;
+    }
     // The button has come in and the overlay takes touches: tap it as a finger would.
     if (!button->IsShown() || Tweens::IsTweening(button->AppearTweenId()) || !canvas->CanvasInteractionEnabled()) return;
     if (Time::frameCount() < _checkAfterFrame) return;
+    // A full-screen ad over the game (the interstitial between levels) takes the screen until it
+    // is closed; the game goes on by itself then. A player waits for it, and so does the driver.
+    if (const AdDisplay* ads = AdMediationSdk::Instance().Display(); ads && ads->ShownCard()) return;
     if (_resultTaps >= kMaxResultTaps) {
         Fail(Format("The result screen's button of level {0} did not take a tap", _records.back().level));
         return;

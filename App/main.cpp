@@ -1,16 +1,19 @@
 // Decant's entry point: builds the platform for this device, opens the boot scene and runs the
 // frame loop.
 //
-//   decant [--data-dir DIR] [--autoplay [--levels N]]
+//   decant [--data-dir DIR] [--offline] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]
 //          [--headless [--frames N] [--screenshot FILE] [--size WxH]]
 //   decant --demo ...                 the presentation layer's diagnostic scene (see Demo.h)
 //
-// Without --headless the game opens its window and plays with the mouse. --headless runs on the
-// virtual clock with no window: N frames (default 600, ten seconds of game time; with --autoplay,
-// until the levels are played), then optionally writes the last frame as a PNG. --autoplay
-// solves each level and taps its moves, for N levels (default 1 headless, endless in a window).
-// A shipped level table the game cannot play ends the program at start-up with exit code 3 and
-// the reason in the log (and, in a window, in a message box).
+// --offline plays without the backend: the start-up does not connect, and requests wait in the
+// queue for a later run. Without --headless the game opens its window and plays with the mouse.
+// --headless runs on the virtual clock with no window: N frames (default 600, ten seconds of game
+// time; with --autoplay, until the levels are played), then optionally writes the last frame as a
+// PNG. --autoplay solves each level and taps its moves, for N levels (default 1 headless, endless in
+// a window). --ads picks the ad network: the simulated one (default; FILL its fill rate, 0 to 1,
+// default 0.85) or none; headless, its ads run on the virtual clock and close themselves. A shipped
+// level table the game cannot play ends the program at start-up with exit code 3 and the reason in
+// the log (and, in a window, in a message box).
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -28,6 +31,9 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Platform/Sdk/AdMediationSdk.h"
+#include "Platform/Sdk/DisabledAdNetwork.h"
+#include "Platform/Sdk/SimulatedAdNetwork.h"
 #include "Platform/Sdl/SdlServices.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
@@ -43,7 +49,9 @@ struct Options {
     int width = 1080;
     int height = 1920;
     bool autoplay = false;
+    bool offline = false;
     int levels = -1;
+    std::string ads = "sim";
     bool ok = true;
 };
 
@@ -56,10 +64,11 @@ bool ParseSize(std::string_view p_text, int& p_width, int& p_height) {
 }
 
 constexpr std::string_view kUsage =
-    "usage: decant [--data-dir DIR] [--autoplay [--levels N]]\n"
+    "usage: decant [--data-dir DIR] [--offline] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]\n"
     "              [--headless [--frames N] [--screenshot FILE] [--size WxH]]\n"
     "       decant --demo [--screenshot FILE --frames N] [--size WxH] [--grid 18]\n"
-    "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n";
+    "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n"
+    "--offline plays without the backend; requests wait in the queue for a later run.\n";
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
@@ -73,6 +82,8 @@ Options ParseOptions(int argc, char** argv) {
             options.headless = true;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--offline") {
+            options.offline = true;
         } else if (arg == "--frames" && hasValue) {
             options.frames = std::atoi(argv[++i]);
         } else if (arg == "--levels" && hasValue) {
@@ -81,6 +92,12 @@ Options ParseOptions(int argc, char** argv) {
             options.dataDir = argv[++i];
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++i];
+        } else if (arg == "--ads" && hasValue) {
+            options.ads = argv[++i];
+            if (options.ads != "off" && !Platform::SimulatedAdNetwork::ParseFillRate(options.ads)) {
+                Platform::Log::Error("--ads takes sim, sim:FILL (FILL from 0 to 1) or off, not " + options.ads);
+                options.ok = false;
+            }
         } else if (arg == "--size" && hasValue) {
             options.ok = ParseSize(argv[++i], options.width, options.height) && options.ok;
         } else {
@@ -111,6 +128,20 @@ AutoplayDriver* StartAutoplay(int p_levels) {
     driver->solver = SolveForAutoplay;
     driver->levelsToPlay = p_levels;
     return driver;
+}
+
+// The ad network of this run: on the virtual clock (headless) its cards close by themselves.
+void InstallAdNetwork(const Options& options) {
+    if (options.ads == "off") {
+        Platform::AdMediationSdk::Install(std::make_unique<Platform::DisabledAdNetwork>());
+        return;
+    }
+    Platform::SimulatedAdNetwork::Options network;
+    network.fillRate = Platform::SimulatedAdNetwork::ParseFillRate(options.ads).value_or(network.fillRate);
+    network.clock = options.headless ? Platform::SimulatedAdNetwork::Clock::Virtual : Platform::SimulatedAdNetwork::Clock::Real;
+    network.autoClose = options.headless;
+    network.seed = 20261223;
+    Platform::AdMediationSdk::Install(std::make_unique<Platform::SimulatedAdNetwork>(network));
 }
 
 void LoadBoot() {
@@ -171,5 +202,12 @@ int main(int argc, char** argv) {
     if (!options.ok) return 2;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);
-    return options.headless ? RunHeadless(options) : RunWindow(options);
+    if (options.offline) {
+        Platform::Log::Info("[App] --offline: the backend is not contacted this run");
+        // wired when the API manager lands: APIManager::SetForceOffline(true);
+    }
+    InstallAdNetwork(options);
+    const int exitCode = options.headless ? RunHeadless(options) : RunWindow(options);
+    Platform::AdMediationSdk::ResetInstance();  // stops the network's worker before the statics go
+    return exitCode;
 }

@@ -1,6 +1,11 @@
 // The session controller: runs the boot sequence (local data, credentials, SDKs, then the game
-// scene) and the level flow (win, result, next level). Lives in the boot scene and survives every
-// scene load; every level, the first included, is shown by loading "GameScene" afresh.
+// scene), the level flow (win, result, next level) and the item operations (restart, undo, extra
+// flask, skip). Lives in the boot scene and survives every scene load; every level, the first
+// included, is shown by loading "GameScene" afresh.
+//
+// Every path that leaves the board in play (restart, skip, next level) first switches the level's
+// touches off and drops the selection, so that no tap in the second before the reload can pour
+// into a board whose saved state has just been deleted.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +21,17 @@ std::string_view EnumName(E_GameEnvironmentType p_type);
 // The environment named by the build settings ("Production", "Development"; anything else none).
 E_GameEnvironmentType GameEnvironmentFromName(std::string_view p_name);
 
+// The kind of an item button of the game screen.
+enum class E_ItemButtonType : std::int32_t { none = 0, restart = 1, undo = 2, newFlask = 3 };
+std::string_view EnumName(E_ItemButtonType p_type);
+
 class GameManager : public Platform::Component {
 public:
     static constexpr float LEVEL_COMPLETED_RESULT_DELAY = 1.7f;
     static constexpr float LEVEL_COMPLETED_SOUND_DELAY = 0.4f;
     static constexpr float START_LEVEL_DELAY = 1.0f;
     static constexpr float BOOT_STEP_DELAY = 0.25f;
+    static constexpr float BACKEND_START_TOLERANCE = 3.0f;
 
     static GameManager* Instance;
 
@@ -39,6 +49,24 @@ public:
     Platform::Routine C_StartLevelCoroutine(bool p_showSkipLevelButton);
     void ToggleEnableTouchForLevelElements(bool p_enabled) { touchIsEnabledForLevelElements = p_enabled; }
 
+    // Item operations. The item buttons call ItemButtonClicked: restart at any time, undo and the
+    // extra flask only while a rewarded ad is ready. With no stock left, undo and the extra flask
+    // ask for the rewarded ad of their type, whose reward adds stock and calls them again.
+    void ItemButtonClicked(E_ItemButtonType p_itemButtonType);
+    // Starts the level again from its template; from then on the level offers the skip button.
+    bool TryingToUseRestartLevel();
+    // True when a move was undone.
+    bool TryToUseUndo();
+    // True when a flask was added. A level that already has the most flasks a level may hold gets
+    // none (its saved state could not be read back) and keeps the item.
+    bool TryToUseNewFlask();
+    // The skip button: with a rewarded ad ready, hides the button, clears the skip flag and asks for
+    // the skip ad (its reward calls CompleteSkippedLevel(false)); with none, skips at once.
+    void SkipLevel();
+    // Sends the completed-levels event for the level in play, records it as completed, drops its
+    // saved state and goes on to the next level (the skip ad's reward calls it with false).
+    void CompleteSkippedLevel(bool p_showInterstitial);
+
     // The boot routine has loaded "GameScene" (the scene load itself lands at the frame's end).
     bool bootFinished() const { return _bootFinished; }
 
@@ -51,6 +79,8 @@ protected:
 private:
     Platform::Routine C_LevelCompleted();
     void StartNextLevel();
+    // The board in play is about to be discarded: no tap on it may pour any more.
+    void StopLevelTouches();
 
     bool _bootFinished = false;
 };

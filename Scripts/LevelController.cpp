@@ -28,6 +28,8 @@
 #include "Scripts/UI/CameraManager.h"
 #include "Scripts/Liquid.h"
 #include "Scripts/UI/IntroTutorial3dElements.h"
+#include "Scripts/UI/MainGameCanvasManager.h"
+#include "Scripts/UI/UIElementAnimation.h"
 #include "Scripts/UI/UIIntroTutorial.h"
 
 using namespace Platform;
@@ -127,6 +129,11 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
     FirebaseManager::CrashlyticsCustomKey("SetLevel", std::to_string(CurrentLevel()));
 
     LevelData& level = levelData->currentLevelData;
+    MainGameCanvasManager* canvas = MainGameCanvasManager::Instance;
+    if (canvas) {
+        canvas->ToogleExtraSpaceForSkipButton(level.mustShowSkipButton);
+        if (level.mustShowSkipButton && canvas->skipButtonAnim) canvas->skipButtonAnim->Show(true, 0, false);
+    }
     CreateSpawnPointsListAndCenterFlasks(static_cast<int>(level.flasks.size()));
     AdjustBackgroundToCameraSize();
 
@@ -144,6 +151,7 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
 
     if (p_showIntroAnim) {
         if (CameraManager::Instance) CameraManager::Instance->Toggle3dDarkUnderlay(false);
+        if (canvas) canvas->ToggleDarkUnderlay(false);
         _showLevelIntroAnimation.StartReplacing(*this, C_ShowLevelIntroAnimation());
     }
     SetTutorialForLevel(CurrentLevel());
@@ -211,16 +219,19 @@ void LevelController::RefitToScreen() {
 
 void LevelController::SetTutorialForLevel(int p_level) {
     UIIntroTutorial* tutorial = introTutorial.get();
-    if (!tutorial) return;
-    if (p_level == 1 || p_level == 2) {
-        tutorial->gameObject().SetActive(true);
-        if (p_level == 1) {
-            tutorial->StartTutorial1(levelFlasks);
-        } else {
-            tutorial->StartTutorial2(levelFlasks);
-        }
+    const bool teaches = tutorial && (p_level == 1 || p_level == 2);
+    // The first two levels teach the game through the tutorial overlay; every other level (and
+    // every level when there is no tutorial) shows the title and the item buttons.
+    if (!teaches) {
+        if (MainGameCanvasManager::Instance) MainGameCanvasManager::Instance->ShowAndSetLevelUI(true);
+        if (tutorial) tutorial->gameObject().SetActive(false);
+        return;
+    }
+    tutorial->gameObject().SetActive(true);
+    if (p_level == 1) {
+        tutorial->StartTutorial1(levelFlasks);
     } else {
-        tutorial->gameObject().SetActive(false);
+        tutorial->StartTutorial2(levelFlasks);
     }
 }
 
@@ -247,6 +258,7 @@ Routine LevelController::C_ShowLevelIntroAnimation() {
         if (Flask* flask = handle.get()) flask->SetToInitialPosition();
     Showflasks(true);
     co_await WaitForSeconds(0.9f);
+    if (MainGameCanvasManager::Instance) MainGameCanvasManager::Instance->ToggleCanvasInteraction(true);
 }
 
 void LevelController::Showflasks(bool p_show) {

@@ -149,11 +149,47 @@ bool SqlitePlayerStore::RecordAuthentication(std::string_view p_userId, std::str
 
 ClaimResult SqlitePlayerStore::ClaimRequest(std::string_view p_userId, std::int32_t p_requestId,
                                             std::string_view p_signature, std::int64_t p_at) {
+    PendingClaim mine{p_userId, p_requestId, p_signature, p_at, ClaimResult::Claimed, nullptr, false};
+    std::unique_lock lock(_claimsMutex);
+    _waitingClaims.push_back(&mine);
+    while (!mine.done) {
+        if (_committingClaims) {
+            _claimsCommitted.wait(lock);
+            continue;
+        }
+        _committingClaims = true;
+        std::vector<PendingClaim*> group;
+        group.swap(_waitingClaims);
+        lock.unlock();
+        CommitClaims(group);
+        lock.lock();
+        for (PendingClaim* claim : group) claim->done = true;
+        _committingClaims = false;
+        _claimsCommitted.notify_all();
+    }
+    if (mine.error) std::rethrow_exception(mine.error);
+    return mine.result;
+}
+
+void SqlitePlayerStore::CommitClaims(const std::vector<PendingClaim*>& p_claims) {
     const std::lock_guard lock(_mutex);
-    Statement claim(*this, _claim);
-    claim.Bind(1, p_userId).Bind(2, std::int64_t{p_requestId}).Bind(3, p_signature).Bind(4, p_at);
-    claim.Step();
-    return sqlite3_changes(_database) == 1 ? ClaimResult::Claimed : ClaimResult::AlreadyAnswered;
+    try {
+        Execute("BEGIN IMMEDIATE");
+        try {
+            for (PendingClaim* claim : p_claims) {
+                Statement insert(*this, _claim);
+                insert.Bind(1, claim->userId).Bind(2, std::int64_t{claim->requestId}).Bind(3, claim->signature).Bind(4, claim->at);
+                insert.Step();
+                claim->result = sqlite3_changes(_database) == 1 ? ClaimResult::Claimed : ClaimResult::AlreadyAnswered;
+            }
+            Execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(_database, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (...) {
+        for (PendingClaim* claim : p_claims) claim->error = std::current_exception();
+    }
 }
 
 std::int64_t SqlitePlayerStore::ForgetClaimsBefore(std::int64_t p_before) {

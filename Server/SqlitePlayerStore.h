@@ -1,10 +1,18 @@
 // The embedded player store: one SQLite file in WAL mode, one connection guarded by a mutex, every
 // statement prepared once with bound parameters. Serves one server process; several processes
 // behind one address use the PostgreSQL store instead.
+//
+// Claims (one per answered request, the hot path) are committed in groups: whoever finds no commit
+// running writes every claim waiting at that moment in one transaction, while later callers queue
+// for the next one. A transaction costs far more than an insert, so this keeps the rate of claims
+// close to the rate of transactions times the number of waiting callers.
 #pragma once
 
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Server/PlayerStore.h"
 
@@ -31,12 +39,27 @@ public:
 
 private:
     class Statement;
+    struct PendingClaim {
+        std::string_view userId;
+        std::int32_t requestId;
+        std::string_view signature;
+        std::int64_t at;
+        ClaimResult result = ClaimResult::Claimed;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    // Writes the claims in one transaction (all or none) and sets their results.
+    void CommitClaims(const std::vector<PendingClaim*>& p_claims);
     void Execute(const char* p_sql);
     void Close();
     [[noreturn]] void Fail(std::string_view p_what) const;
 
     std::string _file;
-    std::mutex _mutex;
+    std::mutex _mutex;  // the connection
+    std::mutex _claimsMutex;
+    std::condition_variable _claimsCommitted;
+    std::vector<PendingClaim*> _waitingClaims;
+    bool _committingClaims = false;
     sqlite3* _database = nullptr;
     sqlite3_stmt* _insertPlayer = nullptr;
     sqlite3_stmt* _findPlayer = nullptr;

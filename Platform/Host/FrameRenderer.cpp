@@ -5,6 +5,7 @@
 #include "Platform/Graphics/GlyphCache.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/WorldRenderer.h"
+#include "Platform/Host/AdOverlay.h"
 #include "Platform/UI/CanvasRenderer.h"
 
 namespace Platform {
@@ -23,6 +24,7 @@ void FrameRenderer::DrawFrame(RenderBackend& backend) {
         GlyphCache& glyphs = GlyphCache::For(backend);
         if (camera) WorldRenderer::Draw(camera->View(static_cast<float>(width), static_cast<float>(height)), list, glyphs);
         UI::CanvasRenderer::DrawAll(list, glyphs);
+        AdOverlay::Draw(list, glyphs, width, height);
         list.Flush();
     }
     backend.EndFrame();

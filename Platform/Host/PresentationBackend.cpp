@@ -1,6 +1,7 @@
 #include "Platform/Host/PresentationBackend.h"
 
 #include "Platform/Graphics/Screen.h"
+#include "Platform/Host/AdOverlay.h"
 #include "Platform/Host/FrameRenderer.h"
 #include "Platform/Input/Input.h"
 #include "Platform/UI/EventSystem.h"
@@ -12,6 +13,8 @@ void PresentationBackend::PollEvents() {
     // After the device's events, which carry a window's new size, and before the touches, which
     // must hit the layout fitted to it.
     Screen::NotifySizeIfChanged();
+    // A full-screen ad over the game takes the frame's presses before they become touches.
+    AdOverlay::BeginFrame();
     Input::BeginFrame();
     UI::EventSystem::ProcessFrame();
 }

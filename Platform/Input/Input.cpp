@@ -131,6 +131,12 @@ void Input::BeginFrame() {
     Queue().swap(Deferred());
 }
 
+std::vector<PointerEvent> Input::TakeQueuedEvents() {
+    std::vector<PointerEvent> events;
+    events.swap(Queue());
+    return events;
+}
+
 void Input::Reset() {
     Tracker().Clear();
     Queue().clear();

@@ -74,6 +74,9 @@ public:
     static void SetMousePosition(Vec2 position);
     static void BeginFrame();
     static void Reset();
+    // Removes and returns the events queued for this frame (a full-screen layer over the game that
+    // takes the presses for itself); the game then sees none of them.
+    static std::vector<PointerEvent> TakeQueuedEvents();
 
     // Tests and autoplay: a finger down now and up one frame later, at a screen point.
     static void SimulateTap(Vec2 screenPosition);

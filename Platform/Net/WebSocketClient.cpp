@@ -50,6 +50,9 @@ struct WebSocketClient::Events {
     Event<std::uint16_t, const std::string&> closed;
     Event<const std::string&> error;
     bool alive = true;  // false once the client is dropped: nothing more is delivered
+    // The state as the dispatching thread sees it: it changes as the events are delivered, so a
+    // reader never sees "open" before the opened event has run.
+    WebSocketState state = WebSocketState::Closed;
 };
 
 namespace {
@@ -444,14 +447,22 @@ WebSocketClient::~WebSocketClient() {
 void WebSocketClient::Connect() {
     if (_connectCalled) return;
     _connectCalled = true;
+    _events->state = WebSocketState::Connecting;
     _connection->Start();
 }
 
-bool WebSocketClient::Send(std::string text) { return _connection->Send(std::move(text)); }
+bool WebSocketClient::Send(std::string text) {
+    if (_events->state != WebSocketState::Open) return false;
+    return _connection->Send(std::move(text));
+}
 
-void WebSocketClient::Close(std::uint16_t code, std::string reason) { _connection->Close(code, std::move(reason)); }
+void WebSocketClient::Close(std::uint16_t code, std::string reason) {
+    if (_events->state != WebSocketState::Connecting && _events->state != WebSocketState::Open) return;
+    _events->state = WebSocketState::Closing;
+    _connection->Close(code, std::move(reason));
+}
 
-WebSocketState WebSocketClient::State() const { return _connection->State(); }
+WebSocketState WebSocketClient::State() const { return _events->state; }
 
 bool WebSocketClient::HasPendingEvents() const { return _connection->HasEvents(); }
 
@@ -465,10 +476,20 @@ void WebSocketClient::DispatchEvents() {
         std::visit(
             [&events](auto& e) {
                 using T = std::decay_t<decltype(e)>;
-                if constexpr (std::is_same_v<T, OpenedEvent>) events->opened.Raise();
+                if constexpr (std::is_same_v<T, OpenedEvent>) {
+                    if (events->state == WebSocketState::Closing) return;  // a close was asked for first
+                    events->state = WebSocketState::Open;
+                    events->opened.Raise();
+                }
                 if constexpr (std::is_same_v<T, MessageEvent>) events->message.Raise(e.text);
-                if constexpr (std::is_same_v<T, ClosedEvent>) events->closed.Raise(e.code, e.reason);
-                if constexpr (std::is_same_v<T, ErrorEvent>) events->error.Raise(e.reason);
+                if constexpr (std::is_same_v<T, ClosedEvent>) {
+                    events->state = WebSocketState::Closed;
+                    events->closed.Raise(e.code, e.reason);
+                }
+                if constexpr (std::is_same_v<T, ErrorEvent>) {
+                    events->state = WebSocketState::Closed;
+                    events->error.Raise(e.reason);
+                }
             },
             event);
     }

@@ -64,6 +64,8 @@ public:
     // Starts the closing handshake (or abandons a connect in progress); closed follows.
     void Close(std::uint16_t code = 1000, std::string reason = {});
 
+    // Changes on this thread only: Connecting at Connect(), Closing at Close(), and Open or Closed
+    // as the opened, closed and error events are delivered.
     WebSocketState State() const;
     bool IsOpen() const { return State() == WebSocketState::Open; }
 

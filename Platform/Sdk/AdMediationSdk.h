@@ -94,6 +94,8 @@ struct RewardedNotifications {
     AdSdkEvent<std::string, AdReward, AdInfo> OnAdReceivedReward;
 };
 
+class AdDisplay;
+
 class AdMediationSdk {
 public:
     AdMediationSdk() = default;
@@ -142,6 +144,10 @@ public:
     virtual void ShowBanner(std::string_view adUnitId) = 0;
     virtual void HideBanner(std::string_view adUnitId) = 0;
     virtual void DestroyBanner(std::string_view adUnitId) = 0;
+
+    // The screen side of a network whose ads the host draws (AdDisplay.h); null for a network
+    // that shows its ads itself or shows none.
+    virtual AdDisplay* Display() { return nullptr; }
 };
 
 }  // namespace Platform

@@ -10,7 +10,8 @@ namespace {
 
 // Hand units: the fingertip at the origin, y up, the cuff's lower edge at y = -1.
 constexpr Rect kArea{-0.38f, -1.14f, 0.78f, 1.2f};
-constexpr int kTexelsPerUnit = 400;
+// About the hand's size on a 2048-pixel-tall screen: finer would only cost painting time.
+constexpr int kTexelsPerUnit = 280;
 constexpr float kHandHeight = 1.0f;
 
 float IndexFinger(Vec2 p) { return Sdf::Capsule(p, {0, -0.115f}, {0, -0.48f}, 0.112f); }

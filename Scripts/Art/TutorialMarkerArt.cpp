@@ -10,7 +10,7 @@ namespace {
 
 // Badge units: the badge's centre at the origin, its rim at radius 0.42.
 constexpr Rect kArea{-0.5f, -0.5f, 1.0f, 1.0f};
-constexpr int kTexels = 176;
+constexpr int kTexels = 144;
 constexpr float kRimRadius = 0.42f;
 constexpr float kFaceRadius = 0.365f;
 

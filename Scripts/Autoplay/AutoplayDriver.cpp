@@ -13,6 +13,10 @@
 #include "Scripts/LevelController.h"
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/Scriptables/PlayerProgressSO.h"
+#include "Scripts/UI/MainGameCanvasManager.h"
+#include "Scripts/UI/UIElementAnimation.h"
+#include "Scripts/UI/UIResultScreenController.h"
+#include "Platform/UI/RectTransform.h"
 
 using namespace Platform;
 
@@ -22,6 +26,8 @@ constexpr int kMaxRetriesPerLevel = 8;
 // The tap is queued now, becomes a touch in the next frame's input step and is handled in that
 // frame's updates: its effect is certain one frame later.
 constexpr int kFramesUntilTapHandled = 2;
+// A result button that has not taken this many taps is broken.
+constexpr int kMaxResultTaps = 5;
 
 int CurrentLevel() {
     const DataManager* data = DataManager::Instance;
@@ -66,6 +72,7 @@ void AutoplayDriver::Update() {
         case State::WaitingForLevel:
             if (!game || !controller || controller->GetInstanceID() == _controllerId) return;
             if (!game->touchIsEnabledForLevelElements || controller->_showLevelIntroAnimation.IsRunning()) return;
+            _resultTaps = 0;
             BeginLevel(*controller);
             return;
         case State::Playing:
@@ -89,8 +96,7 @@ void AutoplayDriver::Update() {
                 Finish();
                 return;
             }
-            _state = State::WaitingForLevel;
-            game->GoToNextLevel(true);
+            TapNextLevelButton();
             return;
     }
 }
@@ -123,6 +129,34 @@ bool AutoplayDriver::Solve(LevelController& p_controller) {
     _nextMove = 0;
     _step = Step::TapFrom;
     return true;
+}
+
+void AutoplayDriver::TapNextLevelButton() {
+    const MainGameCanvasManager* canvas = MainGameCanvasManager::Instance;
+    const UIResultScreenController* result = canvas ? canvas->resultScreen.get() : nullptr;
+    const UIElementAnimation* button = result ? result->nextLevelButtonAnimation.get() : nullptr;
+    if (!button) {
+        Fail("There is no result screen to go on from");
+        return;
+    }
+    // A tap that was taken hides the result screen: the next level is on its way.
+    if (_resultTaps > 0 && !button->IsShown()) {
+        _state = State::WaitingForLevel;
+        return;
+    }
+    // The button has come in and the overlay takes touches: tap it as a finger would.
+    if (!button->IsShown() || Tweens::IsTweening(button->AppearTweenId()) || !canvas->CanvasInteractionEnabled()) return;
+    if (Time::frameCount() < _checkAfterFrame) return;
+    if (_resultTaps >= kMaxResultTaps) {
+        Fail(Format("The result screen's button of level {0} did not take a tap", _records.back().level));
+        return;
+    }
+    const UI::RectTransform* rect = button->GetComponent<UI::RectTransform>();
+    if (!rect) return;
+    Input::SimulateTap(rect->ScreenPosition());
+    ++_resultTaps;
+    // A tap that was not taken is tried again a second later.
+    _checkAfterFrame = Time::frameCount() + 60;
 }
 
 bool AutoplayDriver::FlaskIsFree(const Flask& p_flask) const {

@@ -1,8 +1,8 @@
 // Plays the game as a player would, for soak tests and demos: it solves the level in play and
 // taps the moves as real touches through the frame loop (a tap on the flask to pour from, a tap
 // on the flask to pour into), waiting for both flasks to be free before each move. When the level
-// is won it waits for the result to be shown and goes on with the game manager's GoToNextLevel,
-// as the result screen's button does, until it has played the levels it was asked for.
+// is won it waits for the result screen's next-level button to come in and taps it at its screen
+// point, until it has played the levels it was asked for.
 //
 // The solver is given by the caller (the level tool's solver in the game and its tests), so the
 // game itself does not depend on the level tools. A tap that does not do what was planned (the
@@ -70,6 +70,7 @@ private:
     void PlayStep(LevelController& p_controller);
     bool FlaskIsFree(const Flask& p_flask) const;
     bool Tap(LevelController& p_controller, int p_index);
+    void TapNextLevelButton();
     void Fail(const std::string& p_reason);
     void Finish();
 
@@ -81,6 +82,7 @@ private:
     enum class Step { TapFrom, CheckSelected, TapTo, CheckPoured } _step = Step::TapFrom;
     std::uint64_t _checkAfterFrame = 0;
     int _retries = 0;
+    int _resultTaps = 0;
     double _levelStartTime = 0;
     std::vector<LevelRecord> _records;
     std::string _failure;

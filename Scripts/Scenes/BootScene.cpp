@@ -6,8 +6,11 @@
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Scripts/API/APIManager.h"
+#include "Scripts/API/WebSocketManager.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/Scenes/GameCanvas.h"
 #include "Scripts/Scenes/GameScene.h"
 #include "Scripts/SoftHardCloseManager.h"
 #include "Scripts/UI/CameraManager.h"
@@ -35,10 +38,14 @@ void BootScene::Register() {
         managers->AddComponent<AdsIdsManager>();
         managers->AddComponent<SoftHardCloseManager>();
         managers->AddComponent<AdsManager>();
+        // The backend connection and its coordinator live for the whole run, beside the data.
+        managers->AddComponent<WebSocketManager>()->logsEnabled = true;
+        managers->AddComponent<APIManager>()->logsEnabled = true;
         auto* game = managers->AddComponent<GameManager>();
         game->gameEnvironmentType = GameEnvironmentFromName(BuildSettings::kEnvironment);
 
         managers->AddComponent<CameraManager>();
+        GameCanvas::Build();
         BuildSaveFailureNotice();
     });
 }

@@ -22,6 +22,7 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/UI/BackgroundSparkBump.h"
 #include "Scripts/UI/CameraManager.h"
+#include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
 #include "Scripts/UI/UIIntroTutorial.h"
 #include "Scripts/UI/UIIntroTutorialBuilder.h"
@@ -101,10 +102,14 @@ struct Margins {
     GameObject* safeArea = nullptr;
 };
 
-// The margin markers on a canvas scaled as the overlay's is, inside the screen's safe area. Built
-// before the level controller, so that the canvas has its phone or tablet scaling when the
-// controller starts and reads the markers.
+// The margin markers: the overlay's own when it exists (the boot scene builds it). A game scene
+// built without the boot (benchmarks, tools) gets markers of its own on a canvas scaled as the
+// overlay's is, inside the screen's safe area, built before the level controller so that the
+// canvas has its phone or tablet scaling when the controller starts and reads them.
 Margins BuildMargins(bool p_showSkipButton) {
+    if (const MainGameCanvasManager* overlay = MainGameCanvasManager::Instance) {
+        return {overlay->topLevelLimit.get(), overlay->botLevelLimit.get(), nullptr};
+    }
     UI::Canvas* canvas = UI::Canvas::Create("LevelMarginsCanvas");
     auto* modifier = canvas->gameObject().AddComponent<TabletCanvasScallerModifier>();
     modifier->matchForMobile = 0;
@@ -151,7 +156,13 @@ void GameScene::Build(LevelsDataScriptable* p_levels) {
     controller->levelData = p_levels;
     controller->topLevelLimit = margins.top;
     controller->botLevelLimit = margins.bottom;
-    controller->introTutorial = &BuildIntroTutorialOverlay(*margins.safeArea);
+    // The tutorial lives on the overlay, which outlives the scene; a scene without the overlay
+    // builds its own.
+    if (const MainGameCanvasManager* overlay = MainGameCanvasManager::Instance) {
+        controller->introTutorial = overlay->introTutorial;
+    } else if (margins.safeArea) {
+        controller->introTutorial = &BuildIntroTutorialOverlay(*margins.safeArea);
+    }
 
     BuildBackground(*controller);
     BuildUnderlay();

@@ -3,9 +3,9 @@
 // controller and the sound manager. Loaded afresh for every level; the level controller lays the
 // level in play out when it starts.
 //
-// The margin markers stand where the game screen's overlay will put its own: the top one under
-// the title and item buttons, the bottom one anchored 300 canvas units above the bottom edge of
-// the safe area (460 when the level shows the skip button).
+// The margin markers are the game screen overlay's (MainGameCanvasManager): the top one under the
+// title and item buttons, the bottom one 300 canvas units above the bottom edge of the safe area
+// (460 when the level shows the skip button). Without the overlay the scene builds its own there.
 #pragma once
 
 #include <string_view>
@@ -17,7 +17,7 @@ class LevelsDataScriptable;
 namespace GameScene {
 inline constexpr std::string_view kName = "GameScene";
 inline constexpr float kOrthographicSize = 5.0f;
-inline constexpr float kTopMarginFromTop = 380.0f;
+inline constexpr float kTopMarginFromTop = 440.0f;
 inline constexpr float kBottomMargin = 300.0f;
 inline constexpr float kBottomMarginWithSkipButton = 460.0f;
 // The background gradient, bottom to top.

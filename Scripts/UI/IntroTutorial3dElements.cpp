@@ -40,6 +40,7 @@ void IntroTutorial3dElements::PositionHandToFlask(Transform& p_flaskTransform) {
     _handTarget = &p_flaskTransform;
     hand->transform().SetPosition(HandPointFor(p_flaskTransform));
     if (SpriteRenderer* sprite = handSprite.get()) {
+        if (!sprite->sprite() && handPicture) sprite->SetSprite(handPicture());
         sprite->SetColor(Color(1, 1, 1, 0));
         hand->SetActive(true);
         Tween::To(*sprite, [sprite] { return sprite->color().a; }, [sprite](float a) { sprite->SetAlpha(a); }, 1.0f,

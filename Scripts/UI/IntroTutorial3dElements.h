@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Graphics/Sprite.h"
 #include "Platform/Runtime/Component.h"
 #include "Platform/Runtime/Object.h"
 
@@ -44,6 +45,9 @@ public:
     Platform::Handle<Platform::Transform> handMovementTransform;
     Platform::Handle<Platform::GameObject> handObject;
     Platform::Handle<Platform::SpriteRenderer> handSprite;
+    // The hand's picture, asked for when the hand is first shown: painting it takes a moment that
+    // levels without a tutorial need not spend.
+    std::function<Platform::SpritePtr()> handPicture;
     MarkerTemplate crossTemplate;
     MarkerTemplate checkTemplate;
     // The markers made so far; none until first used.

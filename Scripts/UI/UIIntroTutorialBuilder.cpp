@@ -34,7 +34,6 @@ IntroTutorial3dElements& BuildIntroTutorial3dElements() {
     GameObject* mover = GameObject::Create("HandMovement", &root->transform());
     GameObject* hand = GameObject::Create("Hand", &mover->transform());
     auto* sprite = hand->AddComponent<SpriteRenderer>();
-    sprite->SetSprite(TutorialHandArt::Sprite());
     sprite->SetSortingOrder(IntroTutorialLook::SORTING_ORDER + 10);
     // Leaning a little, as a hand reaching in from the lower right does.
     hand->transform().SetLocalRotationZ(10.0f);
@@ -44,6 +43,7 @@ IntroTutorial3dElements& BuildIntroTutorial3dElements() {
     elements->handMovementTransform = &mover->transform();
     elements->handObject = hand;
     elements->handSprite = sprite;
+    elements->handPicture = TutorialHandArt::Sprite;
     elements->crossTemplate = MarkerTemplate("TutorialCross", TutorialMarkerArt::CrossSprite);
     elements->checkTemplate = MarkerTemplate("TutorialCheck", TutorialMarkerArt::CheckSprite);
     return *elements;

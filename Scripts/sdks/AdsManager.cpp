@@ -615,11 +615,11 @@ void AdsManager::PayReward(E_RewardedAdType p_type) {
     switch (p_type) {
         case E_RewardedAdType::undo:
             if (progress) progress->AddItems(E_ItemType::undo, 5, true);
-            // wired when the item operations land: GameManager::TryToUseUndo
+            if (GameManager::Instance) GameManager::Instance->TryToUseUndo();
             break;
         case E_RewardedAdType::addNewFlask:
             if (progress) progress->AddItems(E_ItemType::newflask, 1, true);
-            // wired when the item operations land: GameManager::TryToUseNewFlask
+            if (GameManager::Instance) GameManager::Instance->TryToUseNewFlask();
             break;
         case E_RewardedAdType::skipLevel:
             if (progress) EventsManager::CompletedLevelsEvent(progress->CurrentLevel());

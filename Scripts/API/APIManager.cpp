@@ -1,0 +1,244 @@
+#include "Scripts/API/APIManager.h"
+
+#include <stdexcept>
+
+#include "FirebaseFiles/FirebaseManager.h"
+#include "Platform/Core/Log.h"
+#include "Platform/Core/Text.h"
+#include "Platform/Runtime/DeviceInfo.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/Routines.h"
+#include "Scripts/API/RequestId.h"
+#include "Scripts/Data/DataManager.h"
+
+using namespace Platform;
+
+APIManager* APIManager::Instance = nullptr;
+
+namespace {
+// Each event starts with one empty handler, so raising one never finds it without handlers.
+template <class E>
+E& WithEmptyHandler(E& event) {
+    event.AddForever([](auto&&...) {});
+    return event;
+}
+
+void LogIf(bool on, const std::string& line) {
+    if (on) Log::Info(line);
+}
+}  // namespace
+
+APIManager::APISoftErrorEvent APIManager::OnSoftErrorReceivedEvent;
+APIManager::ConnectionStatusEvent APIManager::OnGameGotConnected;
+APIManager::ConnectionStatusEvent APIManager::OnGameGotDisconnected;
+static const bool kEventsSeeded = [] {
+    WithEmptyHandler(APIManager::OnSoftErrorReceivedEvent);
+    WithEmptyHandler(APIManager::OnGameGotConnected);
+    WithEmptyHandler(APIManager::OnGameGotDisconnected);
+    return true;
+}();
+
+void APIManager::Awake() { Instance = this; }
+
+void APIManager::Start() {
+    Instance = this;
+    webSocketManager = GetComponent<WebSocketManager>();
+    _logsEnabled = logsEnabled;
+}
+
+void APIManager::OnDestroy() {
+    if (Instance != this) return;
+    // The process-wide state goes back to its start: the next manager begins afresh.
+    Instance = nullptr;
+    _initializeHandle = 0;
+    _playerAuthed = playerUpdated = _newUserRegistered = false;
+    _updateType = E_UpdateType::None;
+    _apiError = E_APIError::none;
+    _queuedRequests.clear();
+    _customInternetCheckeCallback = nullptr;
+    _internalApiModules.clear();
+}
+
+RoutineId APIManager::StartOwned(Routine p_routine) { return Routines::Start(std::move(p_routine), Instance); }
+
+void APIManager::RegisterModule(APIModule& p_module) { _internalApiModules.emplace_back(&p_module); }
+
+void APIManager::ForEachModule(const std::function<void(APIModule&)>& p_action) {
+    const auto modules = _internalApiModules;  // a handler may register another module
+    for (const Handle<APIModule>& module : modules) {
+        if (APIModule* alive = module.get()) p_action(*alive);
+    }
+}
+
+Routine APIManager::InitializeAsync(APIConnectionDelegate p_delegate, float p_customInitializeToleranceTime) {
+    if (Routines::IsRunning(_initializeHandle)) {
+        LogIf(_logsEnabled, "<color=orange>[APIManager] InitializeAsync Aborted, already running</color>");
+    } else {
+        _initializeHandle = StartOwned(_internal_initialize_async(p_customInitializeToleranceTime));
+    }
+    const RoutineId startUp = _initializeHandle;
+    if (Routines::IsRunning(startUp)) co_await WaitForRoutine(startUp);
+    if (p_delegate) {
+        Log::Info(Format("[APIManager] At this point IsConnected {0} PlayerAuthed {1} UpdateType {2} APIError {3}", IsConnected(),
+                         _playerAuthed, _updateType, _apiError));
+        p_delegate(ConnectionStatus{IsConnected(), _playerAuthed, _updateType, _apiError});
+    }
+}
+
+Routine APIManager::_internal_initialize_async(float p_tolerance) {
+    LogIf(_logsEnabled, Format("<color=yellow>[APIManager][INITIALIZING] Initializing API Connection {0}...</color>", p_tolerance));
+    _playerAuthed = false;
+    playerUpdated = false;
+    _newUserRegistered = false;
+    _apiError = E_APIError::none;
+    Log::Info(Format("[APIManager] PlayerUpdated {0}", playerUpdated));
+    _updateType = E_UpdateType::None;
+    if (forceOffline) {
+        Log::Info("[APIManager][_internal_initialize_async] Not connecting: the game is forced offline");
+        co_return;
+    }
+    Log::Info("[APIManager][_internal_initialize_async] Connecting because we don't have to force the Offline");
+
+    WebSocketManager::Initialize(p_tolerance, MessageReceivedHandler, WebSocketErrorHandler, WebSocketCloseHandler);
+    Log::Info(Format("[APIManager][_internal_initialize_async] Waiting {0} while Status is Connecting {1}", p_tolerance,
+                     EnumName(WebSocketManager::Status())));
+    co_await WaitWhile([] { return WebSocketManager::Status() == WebSocketState::Connecting; });
+    LogIf(_logsEnabled, Format("[APIManager][INITIALIZING] STATUS {0}", IsConnected()));
+    if (!IsConnected()) {
+        LogIf(_logsEnabled, "<color=blue>[APIManager][INITIALIZING] NOT CONNECTED</color>");
+        co_return;
+    }
+
+    auto registered = [] { return DataManager::Instance && DataManager::Instance->IsPlayerRegistered(); };
+    if (!registered()) {
+        RegisterUser();
+        LogIf(_logsEnabled, "[APIManager][INITIALIZING] Registering new user...");
+        co_await WaitWhile([registered] { return IsConnected() && !registered(); });
+    }
+    if (registered()) {
+        UserAuth();
+        LogIf(_logsEnabled, "[APIManager][INITIALIZING] Authing user " + DataManager::Instance->UserId() + "...");
+        co_await WaitWhile([] { return IsConnected() && !_playerAuthed; });
+        if (IsConnected()) co_await InternalQueueProcessing();
+    }
+    LogIf(_logsEnabled, Format("<color=green>[APIManager][INITIALIZATION FINISHED] CONNECTED {0} AUTHED {1}</color>", IsConnected(),
+                               _playerAuthed));
+}
+
+void APIManager::RegisterUser() {
+    const WssRequest request("user_register", -1,
+                             {{"platform", DeviceInfo::OperatingSystem()},
+                              {"device_id", DeviceInfo::UniqueDeviceId()},
+                              {"language", DeviceInfo::SystemLanguage()},
+                              {"app_version", DeviceInfo::AppVersion()}});
+    WebSocketManager::Send(request.RequestMessage, 0);
+}
+
+void APIManager::RegisterNewUserCallback(const Json& p_answer) {
+    JsonRecordReader reader(p_answer);
+    const std::string userId = reader.String("user_id");
+    const std::string accessToken = reader.String("access_token");
+    if (_logsEnabled) {
+        Json shown = p_answer;
+        if (shown.is_object() && shown.contains("access_token")) shown["access_token"] = "";
+        Log::Info("[APIManager] response_text " + DumpJson(shown));
+        Log::Info("[APIManager] user_id: " + userId);
+    }
+    if (!reader.Ok() || userId.empty() || accessToken.empty()) return;
+    if (!DataManager::Instance) {
+        Log::Error("[APIManager][RegisterNewUserCallback] No DataManager: the new credentials cannot be kept");
+        return;
+    }
+    DataManager::Instance->SavePlayerCredentials(userId, accessToken);
+    _newUserRegistered = true;
+}
+
+void APIManager::UserAuth() {
+    DataManager* data = DataManager::Instance;
+    const WssRequest request("user_auth", -1,
+                             {{"user_id", data ? data->UserId() : std::string()},
+                              {"access_token", data ? data->AccessToken() : std::string()},
+                              {"app_version", DeviceInfo::AppVersion()}});
+    WebSocketManager::Send(request.RequestMessage, 0);
+}
+
+void APIManager::UserAuthCallback(const Json& p_answer) {
+    _playerAuthed = true;
+    _apiError = E_APIError::none;
+    const auto number = [&p_answer](const char* key) -> std::optional<long long> {
+        if (!p_answer.is_object()) return std::nullopt;
+        const auto found = p_answer.find(key);
+        if (found == p_answer.end() || !found->is_number_integer()) return std::nullopt;
+        return found->get<long long>();
+    };
+    _updateType = number("update_available") == 1 ? E_UpdateType::NotForced : E_UpdateType::None;
+    if (const auto cmp = number("cmp")) Log::Info(Format("[Usercentrics] cmp value in user_auth not null: {0}", *cmp));
+}
+
+void APIManager::UserReload() {
+    const std::int32_t id = RequestId::Id();
+    const WssRequest request("user_reload", id);
+    EnqueueRequest(request.QueueRecord());
+    Log::Info(Format("[APIManager][UserReload][Send] {0} {1}", id, request.Request));
+    WebSocketManager::Send(request.RequestMessage, 0);
+}
+
+void APIManager::UserReloadCallback(const Json& p_answer) {
+    JsonRecordReader reader(p_answer);
+    FirebaseManager::CrashlyticsCustomKey("player_location", reader.String("country"));
+    const std::string response = JsonRecordReader(p_answer).String("response");
+    ForEachModule([&](APIModule& module) {
+        if (module.HasReceiver(response)) module.SetResponse(p_answer);
+    });
+    playerUpdated = true;
+    Log::Info(Format("[APIManager] PlayerUpdated {0}", playerUpdated));
+}
+
+void APIManager::ErrorCallback(const Json& p_answer, const std::string& p_requestName) {
+    const Json* member = nullptr;
+    if (p_answer.is_object()) {
+        if (const auto found = p_answer.find("error"); found != p_answer.end()) member = &*found;
+    }
+    const std::string errorJson = member ? DumpJson(*member) : std::string();
+    const std::string errorText = member && member->is_string() ? member->get<std::string>() : errorJson;
+    LogIf(_logsEnabled, Format("<color=red>[APIManager] error: {0}</color>", errorJson));
+    FirebaseManager::CrashlyticsLog(Format("[APIManager][ErrorCallback] error {0}", errorJson));
+
+    const std::optional<E_APIError> error = member && member->is_string() ? APIErrorFromName(errorText) : std::nullopt;
+    if (!error) {
+        LogIf(_logsEnabled, Format("<color=red>[APIManager][UNHANDLED API ERROR]{0}</color>", errorJson));
+        FirebaseManager::CrashlyticsLogException(std::runtime_error(errorText));
+        RequestUserReloadIfItIsNotInTheQueue();
+        return;
+    }
+    LogIf(_logsEnabled, Format("<color=red>[APIManager][API ERROR] {0}</color>", EnumName(*error)));
+    _apiError = *error;
+    if (*error == E_APIError::app_needs_update) {
+        _updateType = E_UpdateType::Forced;
+    } else if (*error == E_APIError::request_not_found) {
+        OnSoftErrorReceivedEvent.Raise(E_APIError::request_not_found);
+        if (p_requestName != "club_help") RequestUserReloadIfItIsNotInTheQueue();
+    }
+}
+
+void APIManager::WebSocketErrorHandler(const std::string& p_reason) {
+    LogIf(_logsEnabled, "<color=red>[APIManager][WenSocketError] Reason " + p_reason + "</color>");
+    ClosedConnectionActions();
+}
+
+void APIManager::WebSocketCloseHandler(std::uint16_t p_code, const std::string& p_message) {
+    LogIf(_logsEnabled, "<color=red>[APIManager][WebSoketClosed] Code " + ToText(p_code) + " Message " + p_message + "</color>");
+    ClosedConnectionActions();
+}
+
+void APIManager::ClosedConnectionActions() {
+    ForEachModule([](APIModule& module) { module.ClearImmediateReceivers(); });
+    _customInternetCheckeCallback = nullptr;
+    _playerAuthed = false;
+    playerUpdated = false;
+    OnGameGotDisconnected.Raise();
+    _apiError = E_APIError::none;
+    Log::Info(Format("[APIManager] PlayerUpdated {0}", playerUpdated));
+}
+
+void APIManager::CloseConnection() { WebSocketManager::CloseManuallySocketConnection(); }

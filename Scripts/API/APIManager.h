@@ -1,0 +1,122 @@
+// The game's backend coordinator. One class in two sources:
+//  - APIManager.cpp: the connection life: start-up, registering a new player or authenticating a
+//    known one, reloading the player, error answers, and the reset when the connection is lost;
+//  - APIManagerQueue.cpp: the offline request queue ("requests_queue.drux" in "Requests", rewritten
+//    whole at every change and replayed in id order after every authentication), the dispatcher of
+//    received messages by their "response" name, the two sending services of feature modules and the
+//    connectivity check.
+//
+// A component on the boot scene's long-lived object, beside its WebSocketManager; all state except
+// logsEnabled is process-wide. Routines run on the main thread's scheduler, owned by the instance.
+// No log line carries the access token.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Core/Event.h"
+#include "Platform/Core/Json.h"
+#include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Object.h"
+#include "Platform/Runtime/Routine.h"
+#include "Scripts/API/APIModule.h"
+#include "Scripts/API/ConnectionStatus.h"
+#include "Scripts/API/QueueRequestsContainer.h"
+#include "Scripts/API/WebSocketManager.h"
+#include "Scripts/API/WssRequest.h"
+
+class APIManager : public Platform::Component {
+public:
+    using APISoftErrorEvent = Platform::Event<E_APIError>;
+    using ConnectionStatusEvent = Platform::Event<>;
+
+    static constexpr const char* QUEUE_FILE_NAME = "requests_queue.drux";
+    static constexpr const char* QUEUE_DIRECTORY = "Requests";
+
+    static APIManager* Instance;
+    WebSocketManager* webSocketManager = nullptr;
+    // Scene data, copied into the process-wide switch when the object starts.
+    bool logsEnabled = true;
+
+    // Set before the boot to play without a backend: start-ups then end at once, not connected.
+    static inline bool forceOffline = false;
+
+    static APISoftErrorEvent OnSoftErrorReceivedEvent;
+    static ConnectionStatusEvent OnGameGotConnected;
+    static ConnectionStatusEvent OnGameGotDisconnected;
+
+    static bool IsConnected() { return WebSocketManager::IsOpen(); }
+    static bool NewUserRegistered() { return _newUserRegistered; }
+    static bool PlayerAuthed() { return _playerAuthed; }
+    static bool PlayerUpdated() { return playerUpdated; }
+    static E_UpdateType UpdateType() { return _updateType; }
+    static E_APIError APIError() { return _apiError; }
+
+    // --- start-up and authentication ---
+    // Runs the start-up (one at a time: a caller while one runs waits for that one), then calls
+    // the callback with the status of that moment.
+    static Platform::Routine InitializeAsync(APIConnectionDelegate p_delegate, float p_customInitializeToleranceTime);
+    static void RegisterUser();
+    static void UserAuth();
+    static void UserReload();
+    static void RegisterNewUserCallback(const Platform::Json& p_answer);
+    static void UserAuthCallback(const Platform::Json& p_answer);
+    static void UserReloadCallback(const Platform::Json& p_answer);
+    static void ErrorCallback(const Platform::Json& p_answer, const std::string& p_requestName);
+    static void WebSocketErrorHandler(const std::string& p_reason);
+    static void WebSocketCloseHandler(std::uint16_t p_code, const std::string& p_message);
+    static void ClosedConnectionActions();
+    static void CloseConnection();
+
+    // --- queue and dispatch ---
+    static Platform::Routine LoadQueue();
+    static void SaveQueue();
+    static void DeleteQueue();
+    static void EnqueueRequest(const RequestQueueRecord& p_record);
+    // Marks the first record of the id processed and saves; its request name, or "" when none.
+    static std::string DequeueRequest(std::int32_t p_requestId);
+    static void RequestUserReloadIfItIsNotInTheQueue();
+    static Platform::Routine InternalQueueProcessing();
+    static void MessageReceivedHandler(const std::string& p_message);
+    static void QueueRequestAndSend(const std::string& p_request, const std::optional<RequestParameters>& p_parameters = std::nullopt,
+                                    const std::optional<WssRequest>& p_prepared = std::nullopt);
+    static void InternetRequiredRequestAndSend(const std::string& p_request, const std::optional<RequestParameters>& p_parameters,
+                                               const std::optional<WssRequest>& p_prepared, float p_tolerance,
+                                               std::function<void()> p_noInternetCallback, bool p_showPopUp);
+    static void InternetRequiredNoInternetCallback(const std::function<void()>& p_noInternetCallback, bool p_showPopUp);
+    static void InternetChecker(APIResponseReceiver p_connectedCallback, std::function<void()> p_notConnectedCallback,
+                                bool p_showPopUp, bool p_disableInteraction, float p_waitingTime);
+    static void InternetCheckerCallback(const Platform::Json& p_answer);
+
+    // Feature modules, in registration order (none exist in the game yet).
+    static void RegisterModule(APIModule& p_module);
+    static const RequestQueueList& QueuedRequests() { return _queuedRequests; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    static Platform::Routine _internal_initialize_async(float p_tolerance);
+    static Platform::Routine QueueRequestAndSendAsync(WssRequest p_request);
+    static Platform::Routine InternetRequiredRequestAndSendAsync(std::string p_request, std::optional<RequestParameters> p_parameters,
+                                                                 std::optional<WssRequest> p_prepared, float p_tolerance,
+                                                                 std::function<void()> p_noInternetCallback, bool p_showPopUp);
+    static Platform::RoutineId StartOwned(Platform::Routine p_routine);
+    static void PruneAndSortQueue();
+    static void ForEachModule(const std::function<void(APIModule&)>& p_action);
+
+    static inline bool _logsEnabled = true;
+    static inline bool _playerAuthed = false;
+    static inline bool playerUpdated = false;
+    static inline bool _newUserRegistered = false;
+    static inline E_UpdateType _updateType = E_UpdateType::None;
+    static inline E_APIError _apiError = E_APIError::none;
+    static inline Platform::RoutineId _initializeHandle = 0;
+    static inline RequestQueueList _queuedRequests;
+    static inline APIResponseReceiver _customInternetCheckeCallback;
+    static inline std::vector<Platform::Handle<APIModule>> _internalApiModules;
+};

@@ -1,0 +1,19 @@
+// The process-wide request counter: every queued request takes the next id from it. Starts at 1.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class RequestId {
+public:
+    // The current value; the stored value then goes up by one.
+    static std::int32_t Id();
+    // Both write "[APIManager][RequestId][Reset] id {0}" whatever the logging switches say.
+    static void Reset();
+    static void Reset(std::int32_t p_value);
+    // The value the next Id() returns, without taking it.
+    static std::int32_t Peek() { return _id; }
+
+private:
+    static inline std::int32_t _id = 1;
+};

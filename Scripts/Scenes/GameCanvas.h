@@ -1,0 +1,29 @@
+// The game screen's overlay canvas, built in code with the boot scene and kept across scene
+// loads: a dark underlay over the whole window, and inside the safe area the level title, the
+// top panel's three item buttons with their badges and loading spinners, the skip button, the
+// result screen (a title card, the next-level button, confetti) and the two markers between which
+// the level controller lays the flasks out. Canvas units: 1080 x 1920 reference, phones fit its
+// width, tablets and landscape windows its height.
+//
+// Layout, from the safe area's top: the title's middle 120 units down, the item buttons' middle
+// 300 down, the flasks' top marker 440 down. The bottom marker stands 300 above the safe area's
+// bottom (460 with the skip button, whose middle is 380 up); the strip below it is the banner's.
+// The result card and button sit above and below the middle of the screen, where the flasks
+// gather for the result.
+#pragma once
+
+class MainGameCanvasManager;
+
+namespace GameCanvas {
+inline constexpr float kTitleFromTop = 120.0f;
+inline constexpr float kItemButtonsFromTop = 300.0f;
+inline constexpr float kTopLevelLimitFromTop = 440.0f;
+inline constexpr float kSkipButtonFromBottom = 380.0f;
+inline constexpr float kItemButtonSize = 168.0f;
+inline constexpr float kItemButtonSpacing = 236.0f;
+inline constexpr int kSortingOrder = 10;
+
+// Builds the overlay into the current world, marked to survive scene loads, and returns its
+// manager (also MainGameCanvasManager::Instance).
+MainGameCanvasManager& Build();
+}  // namespace GameCanvas

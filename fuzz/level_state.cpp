@@ -3,9 +3,11 @@
 // - an accepted state is playable: 1..18 flasks of four slots, colours 0..12 with no empty slot
 //   below a filled one, every snapshot of the same flask count with a completed count in range;
 //   the counters that decide the win are counts of those flasks;
-// - the loaded level is the file's level (the hidden-colour flag aside, which the level number
-//   decides), and it reads back unchanged after saving: saving it and loading the file again
-//   gives the same text;
+// - a state is accepted only when it parses, its board can be won and it belongs to the level
+//   being loaded (or to no recorded level); the level is loaded as the level the file names;
+// - the loaded level is the file's level (the hidden-colour flag and the level number aside, which
+//   the level being loaded decides), and it reads back unchanged after saving: saving it and
+//   loading the file again gives the same text;
 // - undo and the extra flask keep a playable level;
 // - a refused state starts the level from its template, and the refused bytes are kept aside
 //   ("currentLevelStatus.corrupt") unchanged, never destroyed.
@@ -56,7 +58,14 @@ void CheckPlayable(const LevelsDataScriptable& state) {
 
 std::string WithoutFlag(LevelData level) {
     level.isIncognitoLevel = false;
+    level.levelIndex = 0;
     return level.ToJson();
+}
+
+std::vector<FlaskData> Board(const LevelData& level) {
+    std::vector<FlaskData> board;
+    for (const auto& flask : level.flasks) board.push_back(*flask);
+    return board;
 }
 
 }  // namespace
@@ -82,19 +91,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = Platform::DecodeText(std::string(bytes));
     const std::optional<LevelData> parsed = LevelData::FromJson(text);
 
+    // The level the file names, when it names one: the state is then the level's own.
+    const int levelIndex = parsed && parsed->levelIndex > 0 ? parsed->levelIndex : 1;
     LevelsDataScriptable state;
     state.SetLevelTemplates(&g_templates);
-    FUZZ_CHECK(FuzzSupport::RunToEnd(state.LoadLevelData(1)), "a level loads within a frame or two");
+    FUZZ_CHECK(FuzzSupport::RunToEnd(state.LoadLevelData(levelIndex)), "a level loads within a frame or two");
     CheckPlayable(state);
+    FUZZ_CHECK(state.currentLevelData.levelIndex == levelIndex, "the level in play is the level loaded");
 
-    if (!parsed) {
-        const LevelData fromTemplate(g_templates[0].flasksData);
-        FUZZ_CHECK(WithoutFlag(state.currentLevelData) == WithoutFlag(fromTemplate), "a refused state starts the template");
+    const bool accepted = !text.empty() && std::filesystem::exists(file);
+    if (accepted) {
+        FUZZ_CHECK(parsed.has_value() && !WhyBoardCannotBeWon(Board(*parsed)), "only a parsed, winnable state is accepted");
+    } else {
+        FUZZ_CHECK(!parsed || WhyBoardCannotBeWon(Board(*parsed)) || (parsed->levelIndex != 0 && parsed->levelIndex != levelIndex) ||
+                       text.empty(),
+                   "a parsed, winnable state of this level is never refused");
+        const std::size_t own = static_cast<std::size_t>(levelIndex - 1);
+        const LevelTemplate& expected = levelIndex <= 100 && own < g_templates.size() ? g_templates[own] : g_templates[0];
+        FUZZ_CHECK(WithoutFlag(state.currentLevelData) == WithoutFlag(LevelData(expected.flasksData)), "a refused state starts the template");
         const auto aside = g_directory->Path() / "Data" / "currentLevelStatus.corrupt";
         if (!text.empty()) {
             const auto kept = Platform::ReadWholeFile(aside);
             FUZZ_CHECK(kept && *kept == bytes, "the refused bytes are kept aside unchanged");
-            FUZZ_CHECK(!std::filesystem::exists(file), "and no longer stand in the way of the next save");
         }
         return 0;
     }
@@ -104,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string first = state.currentLevelData.ToJson();
     LevelsDataScriptable again;
     again.SetLevelTemplates(&g_templates);
-    FUZZ_CHECK(FuzzSupport::RunToEnd(again.LoadLevelData(1)), "a saved level loads");
+    FUZZ_CHECK(FuzzSupport::RunToEnd(again.LoadLevelData(levelIndex)), "a saved level loads");
     FUZZ_CHECK(again.currentLevelData.ToJson() == first, "an accepted state reads back unchanged after saving");
     FUZZ_CHECK(again.totalCompletedFlasks == state.totalCompletedFlasks &&
                    again.totalFlasksNeededToCompleteGame == state.totalFlasksNeededToCompleteGame,

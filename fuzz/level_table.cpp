@@ -8,8 +8,8 @@
 // - a refused line is refused for a reason the format gives (field 0 not an int32, or a non-digit
 //   among a flask's first four characters), and its message says which line;
 // - a level started from an accepted template holds that template's flasks, and when the level
-//   state can hold it (1..18 flasks, no empty slot below a filled one) it reads back unchanged
-//   after being saved.
+//   state can hold it (1..18 flasks, no empty slot below a filled one, a board that can be won)
+//   it reads back unchanged after being saved.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(state.totalCompletedFlasks >= 0 && state.totalCompletedFlasks <= static_cast<int>(started.size()),
                    "the completed count is a count of flasks");
         LevelTemplate asTemplate{started};
-        if (!StateCanHold(asTemplate)) continue;
+        if (!StateCanHold(asTemplate) || WhyBoardCannotBeWon(started)) continue;
         state.AddRecord();
         state.SaveLevelStatus();
         const std::string saved = state.currentLevelData.ToJson();

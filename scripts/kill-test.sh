@@ -193,7 +193,7 @@ def check_state_belongs(saves, level, context):
         return
     state = saves["Data/currentLevelStatus"][0]
     number = next((state[k] for k in ("level", "levelIndex", "levelNumber", "currentLevel") if k in state), None)
-    if number is not None and number != level:
+    if number and number != level:  # 0: a state from before levels were recorded
         fail("%s: the saved level state is of level %s while the progress is at level %d" % (context, number, level))
     if colour_counts(f["fill"] for f in state["flasks"]) not in colours_of_level(level):
         fail("%s: the saved board does not hold the colours of level %d: %s" % (context, level, saves["Data/currentLevelStatus"][1][:160]))

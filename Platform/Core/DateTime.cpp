@@ -50,7 +50,8 @@ std::optional<WallClock::time_point> ParseInvariantUtc(std::string_view text) {
                     &trailing) != 6) {
         return std::nullopt;
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 60) {
         return std::nullopt;
     }
     std::tm tm{};
@@ -60,7 +61,15 @@ std::optional<WallClock::time_point> ParseInvariantUtc(std::string_view text) {
     tm.tm_hour = hour;
     tm.tm_min = minute;
     tm.tm_sec = second;
-    return WallClock::from_time_t(timegm(&tm));
+    const std::time_t seconds = timegm(&tm);
+    // Stored text can name any year; the clock counts (nanoseconds here) only some centuries
+    // around 1970, and a date beyond them would overflow its arithmetic.
+    using Seconds = std::chrono::seconds;
+    constexpr auto kLatest = std::chrono::duration_cast<Seconds>(WallClock::duration::max()).count() - 1;
+    constexpr auto kEarliest = std::chrono::duration_cast<Seconds>(WallClock::duration::min()).count() + 1;
+    if (seconds == static_cast<std::time_t>(-1) && year != 1969) return std::nullopt;
+    if (seconds > kLatest || seconds < kEarliest) return std::nullopt;
+    return WallClock::from_time_t(seconds);
 }
 
 }  // namespace Platform

@@ -19,7 +19,8 @@ std::string FormatUtcTime(WallClock::time_point when, std::string_view pattern);
 inline std::string LocalNowText(std::string_view pattern) { return FormatLocalTime(WallClock::now(), pattern); }
 inline std::string UtcNowText(std::string_view pattern) { return FormatUtcTime(WallClock::now(), pattern); }
 
-// Reads "MM/dd/yyyy HH:mm:ss" (the invariant form) as UTC; nullopt when it does not fit.
+// Reads "MM/dd/yyyy HH:mm:ss" (the invariant form) as UTC; nullopt when it does not fit, or names
+// a moment the wall clock cannot hold (centuries away).
 std::optional<WallClock::time_point> ParseInvariantUtc(std::string_view text);
 
 inline constexpr std::string_view kDateTimePattern = "yyyy-MM-dd HH:mm:ss";

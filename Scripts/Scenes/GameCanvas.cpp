@@ -120,13 +120,15 @@ UIItemElementController* BuildItemButton(Transform& p_parent, float p_x, const I
         count->SetShadow(Color(0, 0, 0, 0.3f), {0, -2}, 0);
         element->itemAmountLabel = count;
     }
-    MultiTargetButton* button = MakeButton(object, *panel, 0.5f);
+    // No lock after a click: each tap is one use of the item, and a lock would make a button
+    // that waits for an ad take taps again when the lock ends.
+    MultiTargetButton* button = MakeButton(object, *panel, 0.0f);
     element->button = button;
     if (p_look.type != E_ItemButtonType::restart) {
         // The spinner covers the icon while the button waits for an ad; it is not one of the
         // button's tinted targets, so the waiting (non-interactable) button does not dim it.
         UI::Image* backdrop =
-            AddImage("LoadingIcon", root->transform(), {0, 0}, {124, 124}, Color(0.05f, 0.02f, 0.15f, 0.6f), 62);
+            AddImage("LoadingIcon", root->transform(), {0, 0}, {132, 132}, Color(0.06f, 0.03f, 0.16f, 0.88f), 66);
         GameObject& loading = backdrop->gameObject();
         UI::Image* arc =
             AddImage("spinner", loading.transform(), {0, 0}, {92, 92}, Color::White(), 0, OverlayIcons::SpinnerArc(92, 13));

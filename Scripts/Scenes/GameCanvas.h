@@ -5,8 +5,9 @@
 // the level controller lays the flasks out. Canvas units: 1080 x 1920 reference, phones fit its
 // width, tablets and landscape windows its height.
 //
-// Layout, from the safe area's top: the title's middle 120 units down, the item buttons' middle
-// 300 down, the flasks' top marker 440 down. The bottom marker stands 300 above the safe area's
+// Layout, from the safe area's top: the title's middle 110 units down, the item buttons' middle
+// 280 down, the flasks' top marker 470 down (room for a lifted flask of the top row to rise
+// without touching the buttons). The bottom marker stands 300 above the safe area's
 // bottom (460 with the skip button, whose middle is 380 up); the strip below it is the banner's.
 // The result card and button sit above and below the middle of the screen, where the flasks
 // gather for the result.
@@ -15,9 +16,9 @@
 class MainGameCanvasManager;
 
 namespace GameCanvas {
-inline constexpr float kTitleFromTop = 120.0f;
-inline constexpr float kItemButtonsFromTop = 300.0f;
-inline constexpr float kTopLevelLimitFromTop = 440.0f;
+inline constexpr float kTitleFromTop = 110.0f;
+inline constexpr float kItemButtonsFromTop = 280.0f;
+inline constexpr float kTopLevelLimitFromTop = 470.0f;
 inline constexpr float kSkipButtonFromBottom = 380.0f;
 inline constexpr float kItemButtonSize = 168.0f;
 inline constexpr float kItemButtonSpacing = 236.0f;

@@ -17,7 +17,7 @@ class LevelsDataScriptable;
 namespace GameScene {
 inline constexpr std::string_view kName = "GameScene";
 inline constexpr float kOrthographicSize = 5.0f;
-inline constexpr float kTopMarginFromTop = 440.0f;
+inline constexpr float kTopMarginFromTop = 470.0f;
 inline constexpr float kBottomMargin = 300.0f;
 inline constexpr float kBottomMarginWithSkipButton = 460.0f;
 // The background gradient, bottom to top.

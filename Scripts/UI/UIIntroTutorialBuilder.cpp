@@ -68,6 +68,9 @@ UIIntroTutorial& BuildIntroTutorialOverlay(GameObject& canvasRoot) {
 
     tutorial->instructionsHolder = holder;
     tutorial->instructionsLabel = label;
-    tutorial->tutorial3dElements = &BuildIntroTutorial3dElements();
+    IntroTutorial3dElements& elements = BuildIntroTutorial3dElements();
+    tutorial->tutorial3dElements = &elements;
+    // An overlay kept across scene loads keeps its pieces among the flasks too.
+    if (canvasRoot.transform().root().gameObject().persistent()) DontDestroyOnLoad(&elements.gameObject());
     return *tutorial;
 }

@@ -33,3 +33,14 @@ TEST(DateTime, FormatsAndParsesTheInvariantPattern) {
     EXPECT_EQ(ParseInvariantUtc("11/14/2023 22:13:20"), when);
     EXPECT_FALSE(ParseInvariantUtc("2023-11-14 22:13:20").has_value());
 }
+
+// Found by fuzzing the ad revenue registry: stored dates are outside input, and one centuries
+// away overflowed the clock's nanosecond arithmetic.
+TEST(DateTime, RefusesInvariantTextTheClockCannotHold) {
+    for (const char* text : {"12/23/2826 17:04:11", "01/01/9999 00:00:00", "01/01/-999 00:00:00", "01/01/0001 00:00:00",
+                             "12/23/2026 -1:00:00", "12/23/2026 10:-5:00", "12/23/2026 10:05:-1"}) {
+        EXPECT_FALSE(ParseInvariantUtc(text).has_value()) << text;
+    }
+    EXPECT_EQ(ParseInvariantUtc("01/01/2200 00:00:00"), WallClock::from_time_t(7258118400));
+    EXPECT_EQ(ParseInvariantUtc("12/31/1969 23:59:59"), WallClock::from_time_t(-1));
+}

@@ -1,0 +1,135 @@
+// The game screen's overlay drawn by the software renderer over the real game, at a phone's, a
+// tablet's and a landscape window's size: level 12 with the item buttons (the extra flask out of
+// stock, its badge showing "AD"), an item button waiting for an ad with its spinner, and the
+// result screen. The checks are the layout's promises: nothing of the overlay covers the flasks
+// (lifted ones included), everything stands inside the window. With DECANT_FRAMES_DIR set the
+// frames are also written there as PNGs to be looked at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Platform/Core/Text.h"
+#include "Platform/Graphics/Camera.h"
+#include "Platform/UI/Label.h"
+#include "Scripts/Flask.h"
+#include "Scripts/UI/UIElementAnimation.h"
+#include "Scripts/UI/UIItemElementController.h"
+#include "Scripts/UI/UIResultScreenController.h"
+#include "Scripts/UI/UITopPanelController.h"
+#include "Support/OverlayGame.h"
+
+using namespace Platform;
+using TestSupport::OverlayGame;
+
+namespace {
+
+struct Size {
+    int width, height;
+};
+
+// A rectangle in screen pixels (y up).
+struct Box {
+    float xMin, yMin, xMax, yMax;
+    bool Overlaps(const Box& o) const { return xMin < o.xMax && o.xMin < xMax && yMin < o.yMax && o.yMin < yMax; }
+};
+
+Box ScreenBox(const Component& p_element) {
+    const UI::RectTransform* rect = p_element.GetComponent<UI::RectTransform>();
+    const Affine2 toScreen = rect->LocalToScreen();
+    const Rect r = rect->rect();
+    const Vec2 a = toScreen.Apply(r.min()), b = toScreen.Apply(r.max());
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// Every flask's glass from its bottom to its mouth raised as a lifted flask is, in pixels.
+std::vector<Box> FlaskBoxes(float p_lift) {
+    std::vector<Box> boxes;
+    const Camera* camera = Camera::main();
+    for (const Handle<Flask>& flask : LevelController::Instance->levelFlasks) {
+        const Transform& t = flask->transform();
+        const Vec3 top = camera->WorldToScreenPoint(t.TransformPoint({0.2f, p_lift, 0}));
+        const Vec3 bottom = camera->WorldToScreenPoint(t.TransformPoint({-0.2f, -1.0f, 0}));
+        boxes.push_back({std::min(top.x, bottom.x), bottom.y, std::max(top.x, bottom.x), top.y});
+    }
+    return boxes;
+}
+
+class OverlayFramesTest : public ::testing::TestWithParam<Size> {
+protected:
+    OverlayGame game{GetParam().width, GetParam().height};
+
+    void Draw(const std::string& p_name) {
+        auto backend = std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height);
+        HeadlessPresentation* screen = backend.get();
+        game.app.SetBackend(std::move(backend));
+        game.app.AdvanceFrames(1);
+        if (const char* out = std::getenv("DECANT_FRAMES_DIR")) {
+            std::filesystem::create_directories(out);
+            EXPECT_TRUE(screen->SavePng(std::filesystem::path(out) /
+                                        Format("overlay-{0}-{1}x{2}.png", p_name, GetParam().width, GetParam().height)));
+        }
+        game.app.SetBackend(std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height, HeadlessRenderer::Null));
+    }
+
+    void ExpectInsideWindow(const Component& p_element) {
+        const Box box = ScreenBox(p_element);
+        EXPECT_GE(box.xMin, 0.0f) << p_element.name();
+        EXPECT_GE(box.yMin, 0.0f) << p_element.name();
+        EXPECT_LE(box.xMax, static_cast<float>(GetParam().width)) << p_element.name();
+        EXPECT_LE(box.yMax, static_cast<float>(GetParam().height)) << p_element.name();
+    }
+    void ExpectClearOfFlasks(const Component& p_element, float p_lift) {
+        const Box box = ScreenBox(p_element);
+        for (const Box& flask : FlaskBoxes(p_lift)) EXPECT_FALSE(box.Overlaps(flask)) << p_element.name();
+    }
+};
+
+}  // namespace
+
+TEST_P(OverlayFramesTest, LevelTwelveShowsTheTitleAndItemButtonsClearOfTheFlasks) {
+    OverlayGame::SeedProgress(12, 3, 0);
+    game.Boot();
+    MainGameCanvasManager& canvas = OverlayGame::Canvas();
+    UITopPanelController& panel = *canvas.topBarController;
+    EXPECT_EQ(panel.newFlaksLevelButtonElement->itemAmountLabel->text(), "AD");
+    EXPECT_EQ(canvas.currentLevelTitleText->text(), "LEVEL 12");
+    Draw("level12");
+    for (const Component* element : {static_cast<const Component*>(canvas.currentLevelTitleanim.get()),
+                                     static_cast<const Component*>(panel.restartLevelButtonElement.get()),
+                                     static_cast<const Component*>(panel.undoLevelButtonElement.get()),
+                                     static_cast<const Component*>(panel.newFlaksLevelButtonElement.get())}) {
+        ExpectInsideWindow(*element);
+        ExpectClearOfFlasks(*element, 0.15f);
+    }
+}
+
+TEST_P(OverlayFramesTest, AButtonWaitingForAnAdShowsItsSpinner) {
+    OverlayGame::SeedProgress(12, 3, 0);
+    game.Boot();
+    UIItemElementController& flask = *OverlayGame::Canvas().topBarController->newFlaksLevelButtonElement;
+    game.Tap(flask);
+    game.app.AdvanceSeconds(0.7);
+    ASSERT_TRUE(flask.waitingForAdLoadingIcon->activeSelf());
+    Draw("loading");
+}
+
+TEST_P(OverlayFramesTest, TheResultScreenFramesTheGatheredFlasks) {
+    OverlayGame::SeedProgress(12, 3, 0);
+    game.Boot();
+    GameManager::Instance->LevelCompleted();
+    game.app.AdvanceSeconds(1.7 + 0.8 + 0.3 + 0.5);
+    UIResultScreenController& result = *OverlayGame::Canvas().resultScreen;
+    ASSERT_TRUE(result.nextLevelButtonAnimation->IsShown());
+    Draw("result");
+    for (const Component* element : {static_cast<const Component*>(result.completedLevelTitleAnimation.get()),
+                                     static_cast<const Component*>(result.nextLevelButtonAnimation.get())}) {
+        ExpectInsideWindow(*element);
+        ExpectClearOfFlasks(*element, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OverlayFramesTest, ::testing::Values(Size{1080, 1920}, Size{1536, 2048}, Size{1920, 1080}),
+                         [](const auto& p_info) {
+                             return std::to_string(p_info.param.width) + "x" + std::to_string(p_info.param.height);
+                         });

@@ -1,11 +1,13 @@
 // Level table reading and level solving.
 //   BM_ParseShippedTable      the shipped table as start-up reads it (target: under 2 ms)
+//   BM_CheckShippedTable      the program's start-up verdict over the shipped table (target: under 2 ms)
 //   BM_ParseGeneratedTable/N  a table of N generated lines; the fitted complexity shows it is linear
 //   BM_SolveShippedLevel/L    the exact solver on shipped level L (target: under 200 ms each)
 //   BM_SolveShippedTable      every shipped level in turn (target: under 2 s on one core)
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "Scripts/Data/CreateLevelsFromCvs.h"
@@ -52,6 +54,17 @@ void BM_ParseShippedTable(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseShippedTable)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckShippedTable(benchmark::State& state) {
+    const std::optional<std::string> text = ShippedText();
+    for (auto _ : state) {
+        const std::string refusal = CreateLevelsFromCvs::CheckLevelTable(text);
+        if (!refusal.empty()) state.SkipWithError(refusal.c_str());
+        benchmark::DoNotOptimize(refusal);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
+}
+BENCHMARK(BM_CheckShippedTable)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseGeneratedTable(benchmark::State& state) {
     const std::string text = GeneratedTable(static_cast<int>(state.range(0)));

@@ -23,6 +23,10 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Scripts/UI/IntroTutorial3dElements.h"
 #include "Scripts/UI/UIIntroTutorial.h"
+#include "Scripts/UI/MainGameCanvasManager.h"
+#include "Scripts/UI/UIElementAnimation.h"
+#include "Scripts/UI/UIResultScreenController.h"
+#include "Support/OverlayGame.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
@@ -221,4 +225,46 @@ TEST_F(IntroTutorialFixture, TheHandStaysBelowItsFlaskWhenTheWindowChangesShape)
         }
     }
     Screen::Reset();
+}
+
+// The game screen's overlay outlives the level scenes: the same tutorial teaches level 1, then
+// level 2 in the next scene, its hand kept and its markers made under the new scene's flasks.
+TEST(IntroTutorialAcrossLevels, TheOverlaysTutorialTeachesLevel1AndThenLevel2InTheNextScene) {
+    TestSupport::OverlayGame game;
+    TestSupport::OverlayGame::SeedProgress(1, 2, 1);
+    game.Boot();
+    UIIntroTutorial* tutorial = TestSupport::OverlayGame::Canvas().introTutorial.get();
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_EQ(LevelController::Instance->introTutorial.get(), tutorial);
+    EXPECT_EQ(tutorial->currentTutorialIndex, 1);
+    IntroTutorial3dElements* elements = tutorial->tutorial3dElements.get();
+    ASSERT_NE(elements, nullptr);
+    EXPECT_TRUE(elements->gameObject().persistent());
+
+    game.TapFlask(0);
+    game.TapFlask(1);
+    EXPECT_FALSE(tutorial->tutorialGoingOn);
+    UIResultScreenController& result = *TestSupport::OverlayGame::Canvas().resultScreen;
+    ASSERT_TRUE(game.app.AdvanceUntil([&result] { return result.nextLevelButtonAnimation->IsShown(); }, 5.0));
+    game.app.AdvanceSeconds(0.5);
+    game.Tap(*result.nextLevelButtonAnimation);
+    ASSERT_TRUE(game.WaitForLevel());
+    ASSERT_EQ(TestSupport::OverlayGame::Progress().CurrentLevel(), 2);
+
+    ASSERT_EQ(TestSupport::OverlayGame::Canvas().introTutorial.get(), tutorial);
+    ASSERT_EQ(tutorial->tutorial3dElements.get(), elements);
+    EXPECT_EQ(tutorial->currentTutorialIndex, 2);
+    EXPECT_FALSE(elements->handObject->activeSelf());
+    game.TapFlask(0);
+    int active = 0;
+    for (const auto* pool : {&elements->crossPool, &elements->checkPool}) {
+        ASSERT_TRUE(pool->has_value());
+        for (const Handle<GameObject>& marker : **pool) {
+            ASSERT_TRUE(marker);
+            if (!marker->activeSelf()) continue;
+            ++active;
+            EXPECT_EQ(marker->transform().parent(), &LevelController::Instance->flasksPool->transform());
+        }
+    }
+    EXPECT_EQ(active, 3);
 }

@@ -36,6 +36,7 @@
 #include "Platform/Sdk/SimulatedAdNetwork.h"
 #include "Platform/Sdl/SdlServices.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
+#include "Scripts/API/APIManager.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
 #include "Scripts/Scenes/BootScene.h"
 #include "Tools/Solver/LevelSolver.h"
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);
     if (options.offline) {
         Platform::Log::Info("[App] --offline: the backend is not contacted this run");
-        // wired when the API manager lands: APIManager::SetForceOffline(true);
+        APIManager::forceOffline = true;
     }
     InstallAdNetwork(options);
     const int exitCode = options.headless ? RunHeadless(options) : RunWindow(options);

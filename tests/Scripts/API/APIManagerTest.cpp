@@ -25,13 +25,6 @@ struct APIManagerFixture : BackendFixture {
         SaveLoadManager::SaveFile(QueueRequestsContainer(list).ToJsonString(), APIManager::QUEUE_FILE_NAME,
                                   APIManager::QUEUE_DIRECTORY);
     }
-    std::vector<std::string> QueuedSummary() const {
-        std::vector<std::string> out;
-        for (const auto& r : APIManager::QueuedRequests()) {
-            out.push_back(std::to_string(r->request_id) + " " + r->request + (r->is_processed ? " done" : ""));
-        }
-        return out;
-    }
     // Delivers one backend message as if it had arrived.
     static void Receive(const std::string& text) { APIManager::MessageReceivedHandler(text); }
 };

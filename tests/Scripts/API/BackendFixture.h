@@ -149,6 +149,13 @@ struct BackendFixture : ::testing::Test {
         return status;
     }
 
+    std::vector<std::string> QueuedSummary() const {
+        std::vector<std::string> out;
+        for (const auto& r : APIManager::QueuedRequests()) {
+            out.push_back(std::to_string(r->request_id) + " " + r->request + (r->is_processed ? " done" : ""));
+        }
+        return out;
+    }
     std::string QueueFileText() const {
         return SaveLoadManager::LoadFile(APIManager::QUEUE_FILE_NAME, APIManager::QUEUE_DIRECTORY);
     }

@@ -235,12 +235,14 @@ def run_game(directory, levels, log_path, extra=()):
 
 # ---- Kills ------------------------------------------------------------------------------------
 def kills(total, rng, work):
-    rounds = max(1, min(20, total // 15))
+    # Rounds of about 20 kills each start at levels spread over 1..300 (one that crosses into the
+    # levels above 100, one that reaches 300), so that the kills reach every part of the range.
+    rounds = max(1, min(50, total // 20))
     per_round = -(-total // rounds)
     done, restarts_checked, levels_seen, finished_rounds = 0, 0, set(), 0
     started = time.time()
     for r in range(rounds):
-        start_level = 1 if r == 0 else 95 if r == 1 else 290 if r == 2 else rng.randint(1, LAST_LEVEL)
+        start_level = 1 if r == 0 else 95 if r == 1 else 290 if r == 2 else 1 + ((r - 2) * LAST_LEVEL) // max(1, rounds - 2)
         directory = os.path.join(work, "round%d" % r)
         os.makedirs(directory)
         if start_level > 1:

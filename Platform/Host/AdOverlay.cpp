@@ -163,7 +163,7 @@ AdOverlay::Box AdOverlay::CloseControl(int width, int height) {
     const float unit = std::min(static_cast<float>(width), static_cast<float>(height) * 0.5625f) / 100.0f;
     const float w = 34.0f * unit;
     const float h = 9.0f * unit;
-    return {static_cast<float>(width) - w - 3.0f * unit, 14.0f * unit, w, h};
+    return {static_cast<float>(width) - w - 3.0f * unit, 20.0f * unit, w, h};
 }
 
 AdOverlay::Box AdOverlay::BannerStrip(int width, int height, bool adaptive) {

@@ -63,7 +63,7 @@ Routine APIManager::LoadQueue() {
     if (_queuedRequests.empty()) {
         RequestId::Reset();
     } else {
-        RequestId::Reset(_queuedRequests.back()->request_id + 1);
+        RequestId::ContinueAfter(_queuedRequests.back()->request_id);
     }
 }
 
@@ -169,7 +169,7 @@ Routine APIManager::InternalQueueProcessing() {
     PruneAndSortQueue();
     const std::shared_ptr<RequestQueueRecord> last = _queuedRequests.empty() ? nullptr : _queuedRequests.back();
     if (last) {
-        RequestId::Reset(last->request_id + 1);
+        RequestId::ContinueAfter(last->request_id);
     } else {
         RequestId::Reset();
     }

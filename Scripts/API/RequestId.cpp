@@ -3,9 +3,19 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Text.h"
 
-std::int32_t RequestId::Id() { return _id++; }
+#include <limits>
+
+std::int32_t RequestId::Id() {
+    const std::int32_t id = _id;
+    _id = id == std::numeric_limits<std::int32_t>::max() ? 1 : id + 1;
+    return id;
+}
 
 void RequestId::Reset() { Reset(1); }
+
+void RequestId::ContinueAfter(std::int32_t p_lastId) {
+    Reset(p_lastId == std::numeric_limits<std::int32_t>::max() ? 1 : p_lastId + 1);
+}
 
 void RequestId::Reset(std::int32_t p_value) {
     _id = p_value;

@@ -11,6 +11,9 @@ public:
     // Both write "[APIManager][RequestId][Reset] id {0}" whatever the logging switches say.
     static void Reset();
     static void Reset(std::int32_t p_value);
+    // Resets to the id after p_lastId, the last one queued. After the largest 32-bit id the ids
+    // start again at 1 (there is no next one), as Id() does when it reaches it.
+    static void ContinueAfter(std::int32_t p_lastId);
     // The value the next Id() returns, without taking it.
     static std::int32_t Peek() { return _id; }
 

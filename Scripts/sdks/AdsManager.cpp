@@ -404,7 +404,7 @@ void AdsManager::RetryLoadInterstitial() {
 }
 
 void AdsManager::ShowInterstitialAd(std::function<void()> p_action, std::string_view p_adplace) {
-    if (state_interstitial != E_AdState::Ready) {
+    if (state_interstitial != E_AdState::Ready || _interstitialShowPending) {
         if (p_action) p_action();
         return;
     }
@@ -413,6 +413,7 @@ void AdsManager::ShowInterstitialAd(std::function<void()> p_action, std::string_
         Log::Info("[AdsManager][Interstitial][ShowInterstitialAd] Display Interstitial");
         action_interstitial = std::move(p_action);
         if (!p_adplace.empty()) FirebaseManager::CrashlyticsCustomKey(AD_PLACE_KEY, p_adplace);
+        _interstitialShowPending = true;
         StartRoutine(C_ShowInterstitial());
         return;
     }
@@ -423,6 +424,7 @@ void AdsManager::ShowInterstitialAd(std::function<void()> p_action, std::string_
 
 Routine AdsManager::C_ShowInterstitial() {
     co_await WaitForSeconds(SHOW_DELAY);
+    _interstitialShowPending = false;
     FirebaseManager::CrashlyticsLog("[AdsManager][Interstitial][ShowInterstitialAd] Showing now interstitial ad..");
     state_interstitial = E_AdState::Displaying;
     Log::Info(Format("[AdsManager][Interstitial][ShowInterstitialAd][SET state_interstitial] {0}", state_interstitial));
@@ -522,7 +524,8 @@ void AdsManager::RetryLoadRewarded() {
 void AdsManager::ShowRewardedAd(E_RewardedAdType p_type, std::function<void()> p_action,
                                 std::function<void()> p_actionEarned, std::string_view /*p_adPlace*/) {
     if (Initialized && p_type != E_RewardedAdType::None && state_rewarded != E_AdState::None) {
-        if (Sdk().IsRewardedAdReady(ID_REWARDED)) {
+        if (Sdk().IsRewardedAdReady(ID_REWARDED) && !_rewardedShowPending) {
+            _rewardedShowPending = true;
             StartRoutine(C_ShowRewarded(p_type, std::move(p_action), std::move(p_actionEarned)));
             return;
         }
@@ -544,6 +547,7 @@ Routine AdsManager::C_ShowRewarded(E_RewardedAdType p_type, std::function<void()
     action_rewarded_reward = std::move(p_actionEarned);
     current_rewardType = p_type;
     co_await WaitForSeconds(SHOW_DELAY);
+    _rewardedShowPending = false;
     state_rewarded = E_AdState::Displaying;
     Log::Info(Format("[AdsManager][Rewarded][ShowRewardedAd][SET state_rewarded] {0}", state_rewarded));
     Sdk().ShowRewardedAd(ID_REWARDED);

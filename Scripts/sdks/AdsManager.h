@@ -151,6 +151,10 @@ private:
     void Rewarded_OnAdReceivedReward();
 
     bool _duplicate = false;
+    // A show routine waits for its half-second delay: a second show then would overwrite the
+    // first caller's continuation, so it is refused like any show that cannot happen.
+    bool _interstitialShowPending = false;
+    bool _rewardedShowPending = false;
     Platform::EventSubscription _beforeSoftClose;
     Platform::EventSubscription _afterSoftClose;
     // Ids of the SDK subscriptions (0: not subscribed).

@@ -162,6 +162,18 @@ TEST_F(APIManagerFixture, TheQueueLoadsPendingRecordsInIdOrderAndTheNextIdFollow
     EXPECT_TRUE(SaveLoadManager::FileExists(std::string(APIManager::QUEUE_FILE_NAME) + ".corrupt", APIManager::QUEUE_DIRECTORY));
 }
 
+// Found by fuzzing the queue file: a queued id at the top of the 32-bit range overflowed the counter
+// (undefined behaviour, in practice a negative next id). The ids start again at 1 instead.
+TEST_F(APIManagerFixture, AQueuedIdAtTheTopOfTheRangeStartsTheIdsAgainAtOne) {
+    WriteQueue({RequestQueueRecord("club_help", 2147483647, "{}")});
+    ASSERT_TRUE(Run(APIManager::LoadQueue()));
+    ASSERT_EQ(APIManager::QueuedRequests().size(), 1u);
+    EXPECT_EQ(RequestId::Peek(), 1);
+    RequestId::Reset(2147483647);
+    EXPECT_EQ(RequestId::Id(), 2147483647);
+    EXPECT_EQ(RequestId::Id(), 1);
+}
+
 TEST_F(APIManagerFixture, ReplaySendsStoredTextsAsTheyAreAndAddsAReloadOnlyWhenTheLastIsNotOne) {
     StoreCredentials();
     const WssRequest old("club_help", 4, {{"club", "7"}});

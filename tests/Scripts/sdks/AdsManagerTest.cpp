@@ -430,3 +430,27 @@ TEST_F(AdsFixture, TheMediationDebuggerOpensOnlyOnceInitialised) {
     manager->ShowMediationDebugger();
     EXPECT_EQ(network().CountOf("ShowMediationDebugger"), 1);
 }
+
+// A second show during the first one's half-second delay would overwrite the first caller's
+// continuation: it is refused, so that each continuation still runs exactly once.
+TEST_F(AdsFixture, ASecondShowBeforeTheFirstIsOnScreenIsRefusedAndEachContinuationRunsOnce) {
+    Initialize();
+    ads.MakeRewardedReady(app);
+    ads.MakeInterstitialReady(app);
+    int firstRewarded = 0, secondRewarded = 0, firstInterstitial = 0, secondInterstitial = 0;
+    manager->ShowRewardedAd(E_RewardedAdType::undo, [&] { ++firstRewarded; });
+    manager->ShowRewardedAd(E_RewardedAdType::addNewFlask, [&] { ++secondRewarded; });
+    EXPECT_EQ(secondRewarded, 1);
+    ads.PlayRewarded(app);
+    EXPECT_EQ(firstRewarded, 1);
+    EXPECT_EQ(network().CountOf("ShowRewardedAd"), 1);
+
+    manager->ShowInterstitialAd([&] { ++firstInterstitial; }, "");
+    manager->ShowInterstitialAd([&] { ++secondInterstitial; }, "");
+    EXPECT_EQ(secondInterstitial, 1);
+    app.AdvanceSeconds(0.6);
+    network().AnswerHidden(AdFormat::Interstitial);
+    app.AdvanceFrames(2);
+    EXPECT_EQ(firstInterstitial, 1);
+    EXPECT_EQ(network().CountOf("ShowInterstitial"), 1);
+}

@@ -148,6 +148,12 @@ void APIManager::MessageReceivedHandler(const std::string& p_message) {
         if (found == _queuedRequests.end()) return;
         (*found)->is_processed = true;
         SaveQueue();
+        // A reload the backend had answered before (its answer lost with an earlier connection)
+        // updates nobody now: without a fresh one the start-up would wait for the player forever.
+        if ((*found)->request == "user_reload" && !playerUpdated && IsConnected()) {
+            Log::Info("[APIManager][MessageReceivedHandler] user_reload skipped: asking for a new one");
+            RequestUserReloadIfItIsNotInTheQueue();
+        }
     } else {
         dequeue();
         const auto modules = _internalApiModules;

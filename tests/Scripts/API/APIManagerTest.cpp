@@ -223,6 +223,25 @@ TEST_F(APIManagerFixture, SkippedAndUnknownAnswersMarkTheirRecordsAndReachNoOne)
     for (const auto& record : stored->requests) EXPECT_TRUE(record->is_processed) << record->request;
 }
 
+TEST_F(APIManagerFixture, AReplayedReloadAnsweredSkippedIsFollowedByAFreshOneSoTheStartUpEnds) {
+    // The reload of an earlier session was answered, but the answer was lost with the connection.
+    StoreCredentials();
+    const WssRequest lost("user_reload", 6);
+    WriteQueue({lost.QueueRecord()});
+    LoadLocalState();
+    backend.scripts["user_reload"] = [&](const Json& request) {
+        const std::string id = request.value("request_id", "");
+        if (id == "6") return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":6})")};
+        return std::vector{PeerReply::Text(R"({"response":"user_reload","request_id":)" + id + R"(,"country":"NL"})")};
+    };
+    const ConnectionStatus status = StartUp();
+    EXPECT_TRUE(status.IsAuthed);
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_auth", "user_reload", "user_reload"}));
+    EXPECT_EQ(peer.Received()[1], lost.RequestMessage);
+    EXPECT_EQ(QueuedSummary(), (std::vector<std::string>{"6 user_reload done", "7 user_reload done"}));
+}
+
 TEST_F(APIManagerFixture, ErrorAnswersActByNameAndAskForAReloadUnlessOneIsPending) {
     StoreCredentials();
     LoadLocalState();
@@ -286,7 +305,7 @@ TEST_F(APIManagerFixture, ARequestQueuedWhileOfflineWaitsInTheFileAndGoesOutAtTh
 
     // The backend answers now: the next start-up replays it before its reload.
     peer.SetAcceptMode(PeerAcceptMode::Answer);
-    networkWait = std::chrono::milliseconds(3);
+    networkWait = std::chrono::milliseconds(5);
     backend.scripts["gift"] = [](const Json&) { return std::vector{PeerReply::Text(R"({"response":"gift","request_id":"1"})")}; };
     ASSERT_TRUE(Run(APIManager::LoadQueue()));
     StartUp();
@@ -309,7 +328,7 @@ TEST_F(APIManagerFixture, AConnectivityCheckWithoutAnAnswerRunsTheNotConnectedCa
     EXPECT_FALSE(APIManager::IsConnected());
 
     // With an answer, the connected callback gets it (a new start-up runs first).
-    networkWait = std::chrono::milliseconds(3);
+    networkWait = std::chrono::milliseconds(5);
     backend.scripts.erase("hello");
     APIManager::InternetChecker([&](const Json& answer) { answered += answer.value("response", "") == "hello"; }, [&] { ++missed; },
                                 false, false, 2.0f);

@@ -78,7 +78,7 @@ struct BackendFixture : ::testing::Test {
     WebSocketManager* connection = nullptr;
     APIManager* api = nullptr;
     // Real time each frame may wait for the network.
-    std::chrono::milliseconds networkWait{3};
+    std::chrono::milliseconds networkWait{5};
 
     std::string savedUrl = WebSocketManager::LIVE_WSS_SERVER;
     std::string savedCaFile = WebSocketManager::CA_FILE;
@@ -107,7 +107,13 @@ struct BackendFixture : ::testing::Test {
 
     void Frame() {
         app.AdvanceFrames(1);
-        Platform::WebSocketClient::WaitForPendingEvents(networkWait);
+        // A handshake takes longer than an answer, most of all on a loaded machine: while one runs
+        // (and the test expects the network to answer at all) the frame waits for it longer.
+        std::chrono::milliseconds wait = networkWait;
+        if (wait.count() > 0 && WebSocketManager::Status() == Platform::WebSocketState::Connecting) {
+            wait = std::chrono::milliseconds(100);
+        }
+        Platform::WebSocketClient::WaitForPendingEvents(wait);
     }
 
     // Advances frames until the condition holds or the virtual seconds pass; true when it held.

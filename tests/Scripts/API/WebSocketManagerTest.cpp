@@ -48,7 +48,7 @@ TEST_F(WebSocketManagerFixture, ASendWaitsItsToleranceOrThreeSecondsThenClosesAn
         WebSocketManager::Send(R"({"request":"silent"})", c.tolerance, [&] { ++timeouts; });
         networkWait = std::chrono::milliseconds(0);  // nothing is coming
         ASSERT_TRUE(PumpUntil([&] { return timeouts > 0; }, 10.0)) << c.tolerance;
-        networkWait = std::chrono::milliseconds(3);
+        networkWait = std::chrono::milliseconds(5);
         EXPECT_NEAR(lastCloseTime - sentAt, c.expectedWait, 0.05) << c.tolerance;
         EXPECT_EQ(calls, (std::vector<std::string>{"closed 0 [Client closed socket]"}));
         EXPECT_TRUE(log.Contains(Format("We wait {0} because {1}", c.expectedWait, c.tolerance)));
@@ -70,7 +70,7 @@ TEST_F(WebSocketManagerFixture, TheSecondSendRestartsTheTimerAndAMessageStopsItA
     PumpSeconds(2.0);  // four seconds after the first send: the second restarted the wait
     EXPECT_TRUE(WebSocketManager::IsOpen());
 
-    networkWait = std::chrono::milliseconds(3);
+    networkWait = std::chrono::milliseconds(5);
     peer.SendToAll(R"({"response":"late"})");
     ASSERT_TRUE(PumpUntil([&] { return Count("message") == 1; }));
     EXPECT_FALSE(WebSocketManager::IsToleranceTimerRunning());

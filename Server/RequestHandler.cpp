@@ -1,5 +1,6 @@
 #include "Server/RequestHandler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::int64_t kForgetEverySeconds = 600;
+constexpr std::size_t kAnsweredReadsKept = 256;  // far more than a client's queue holds
 
 Json Answer(std::string_view p_response, std::int32_t p_requestId) {
     Json answer = Json::object();
@@ -106,10 +108,19 @@ Outcome RequestHandler::Dispatch(Session& p_session, const Envelope& p_envelope,
     if (name == "user_auth") return Authenticate(p_session, p_envelope, p_now);
 
     const bool authenticated = !p_session.userId.empty();
-    if (authenticated && p_envelope.requestId >= 0 &&
-        _store.ClaimRequest(p_session.userId, p_envelope.requestId, p_envelope.signature, p_now) ==
-            ClaimResult::AlreadyAnswered) {
-        return Reply(Answer("skipped", p_envelope.requestId).dump());
+    if (authenticated && p_envelope.requestId >= 0) {
+        if (name == "user_reload" || name == "hello") {
+            // The signature covers name, id and time, so it names the envelope on its own.
+            auto& answered = p_session.answeredReads;
+            if (std::find(answered.begin(), answered.end(), p_envelope.signature) != answered.end()) {
+                return Reply(Answer("skipped", p_envelope.requestId).dump());
+            }
+            answered.push_back(p_envelope.signature);
+            if (answered.size() > kAnsweredReadsKept) answered.pop_front();
+        } else if (_store.ClaimRequest(p_session.userId, p_envelope.requestId, p_envelope.signature, p_now) ==
+                   ClaimResult::AlreadyAnswered) {
+            return Reply(Answer("skipped", p_envelope.requestId).dump());
+        }
     }
     if (name == "hello") return Reply(Answer("hello", p_envelope.requestId).dump());
     if (name == "user_reload") {

@@ -9,7 +9,13 @@
 //   user_reload    the configured country (needs an authenticated connection)
 //   hello          connectivity check
 // A request of an authenticated player that was answered before (same id, same signature) is
-// answered "skipped"; everything else gets "error" with one of the client's error names. A failed
+// answered "skipped". For the reads (user_reload, hello) "before" means on this connection: the client
+// resends a queued request it is still waiting for, and that copy is skipped; but a read answered on
+// an earlier connection is answered again, because the client cannot tell a lost answer from none
+// (its start-up waits for a user_reload answer) and builds byte-identical envelopes when it restarts
+// its ids within the same second. Every other request counts as answered across connections and
+// server processes (the store keeps the claim). Everything else gets "error" with one of the
+// client's error names. A failed
 // authentication, a bad signature or a request outside the window closes the connection after the
 // answer (1008); a text that is no envelope closes it at once (1007); a store failure closes it
 // without an answer (1011), so the client keeps the request and sends it again later.
@@ -18,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -34,6 +41,8 @@ struct Session {
     std::string peer;    // "address:port", for the log
     std::string userId;  // the authenticated player, empty before user_auth succeeds
     std::uint64_t requests = 0;
+    // Signatures of the reads answered on this connection (the most recent ones, bounded).
+    std::deque<std::string> answeredReads;
 };
 
 enum class CloseCode : std::uint16_t {

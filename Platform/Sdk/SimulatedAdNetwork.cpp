@@ -46,10 +46,10 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
     if (_worker.joinable()) _worker.join();
 }
 
-std::optional<double> SimulatedAdNetwork::ParseFillRate(std::string_view spec) {
-    if (spec == "sim") return Options{}.fillRate;
-    if (!StartsWith(spec, "sim:")) return std::nullopt;
-    const std::string number(spec.substr(4));
+std::optional<double> SimulatedAdNetwork::ParseFillRate(std::string_view option) {
+    if (option == "sim") return Options{}.fillRate;
+    if (!StartsWith(option, "sim:")) return std::nullopt;
+    const std::string number(option.substr(4));
     if (number.empty()) return std::nullopt;
     char* end = nullptr;
     const double fill = std::strtod(number.c_str(), &end);

@@ -77,7 +77,7 @@ public:
     ~SimulatedAdNetwork() override;
 
     // "sim" or "sim:FILL" with FILL a fill rate in [0, 1]; nullopt for anything else.
-    static std::optional<double> ParseFillRate(std::string_view spec);
+    static std::optional<double> ParseFillRate(std::string_view option);
 
     const Options& options() const { return _options; }
 

@@ -7,6 +7,8 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Runtime/Tween.h"
+#include "Platform/Sdk/AdDisplay.h"
+#include "Platform/Sdk/AdMediationSdk.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/Flask.h"
 #include "Scripts/GameManager.h"
@@ -147,6 +149,9 @@ void AutoplayDriver::TapNextLevelButton() {
     // The button has come in and the overlay takes touches: tap it as a finger would.
     if (!button->IsShown() || Tweens::IsTweening(button->AppearTweenId()) || !canvas->CanvasInteractionEnabled()) return;
     if (Time::frameCount() < _checkAfterFrame) return;
+    // A full-screen ad over the game (the interstitial between levels) takes the screen until it
+    // is closed; the game goes on by itself then. A player waits for it, and so does the driver.
+    if (const AdDisplay* ads = AdMediationSdk::Instance().Display(); ads && ads->ShownCard()) return;
     if (_resultTaps >= kMaxResultTaps) {
         Fail(Format("The result screen's button of level {0} did not take a tap", _records.back().level));
         return;

@@ -4,11 +4,13 @@
 //   1. held open: --hold connections opened together (TLS and WebSocket handshakes), each answering
 //      one "hello" while all of them stay open;
 //   2. load: --clients concurrent players, each on its own connection: register, authenticate, then
-//      "user_reload" requests back to back (each a new signed envelope, so each is claimed in the
-//      store) for --seconds; requests per second and latency percentiles over all of them.
+//      --request requests back to back (each a new signed envelope) for --seconds; requests per
+//      second and latency percentiles over all of them. "user_reload" (the default) is a read;
+//      any other name (answered request_not_found) is claimed in the store, which measures its
+//      write path.
 //
 //   decant_server_load [--clients 200] [--seconds 10] [--hold 2000] [--threads 4]
-//                      [--server-threads N] [--server PATH]
+//                      [--server-threads N] [--server PATH] [--request user_reload]
 //
 // Bounded in count and time: every phase has a deadline and the tool stops the server at the end.
 #include <fcntl.h>
@@ -62,6 +64,7 @@ struct Options {
     int threads = 4;
     int serverThreads = 0;
     std::string server = DECANT_SERVER_EXECUTABLE;
+    std::string request = "user_reload";
 };
 
 struct Shared {
@@ -73,6 +76,7 @@ struct Shared {
     std::atomic<int> failed{0};
     std::atomic<int> finished{0};
     std::atomic<bool> go{false};  // the measured period has begun
+    std::string request;          // what the load sends
 };
 
 // One client connection driven as a chain of asynchronous steps.
@@ -90,6 +94,8 @@ public:
             tcp::endpoint(asio::ip::make_address("127.0.0.1"), _shared.port),
             [self = shared_from_this()](beast::error_code p_error) {
                 if (p_error) return self->Fail();
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->_ws).socket().set_option(tcp::no_delay(true), ignored);
                 self->_ws.next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code p_tlsError) {
                     if (p_tlsError) return self->Fail();
                     beast::get_lowest_layer(self->_ws).expires_never();
@@ -161,8 +167,9 @@ private:
         if (Clock::now() >= _shared.loadEnd) return Finish();
         const int id = ++_nextId;
         const auto sent = Clock::now();
-        Ask(ServerTests::SignedEnvelope("user_reload", id, {}, _shared.secret), [this, sent, id](const Json& p_answer) {
-            if (p_answer.value("response", "") != "user_reload" || p_answer.value("request_id", 0) != id) return Fail();
+        Ask(ServerTests::SignedEnvelope(_shared.request, id, {}, _shared.secret), [this, sent, id](const Json& p_answer) {
+            const std::string response = p_answer.value("response", "");
+            if ((response != _shared.request && response != "error") || p_answer.value("request_id", 0) != id) return Fail();
             latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
             Reload();
         });
@@ -272,10 +279,11 @@ Options ParseOptions(int argc, char** argv) {
         const char* value = argv[i + 1];
         if (name == "--clients") options.clients = std::clamp(std::atoi(value), 1, 5000);
         else if (name == "--seconds") options.seconds = std::clamp(std::atof(value), 1.0, 120.0);
-        else if (name == "--hold") options.hold = std::clamp(std::atoi(value), 0, 9000);
+        else if (name == "--hold") options.hold = std::clamp(std::atoi(value), 0, 18000);
         else if (name == "--threads") options.threads = std::clamp(std::atoi(value), 1, 64);
         else if (name == "--server-threads") options.serverThreads = std::clamp(std::atoi(value), 1, 64);
         else if (name == "--server") options.server = value;
+        else if (name == "--request") options.request = value;
         else std::fprintf(stderr, "decant_server_load: unknown option %s\n", name.c_str());
     }
     return options;
@@ -300,6 +308,7 @@ int main(int argc, char** argv) {
     }
 
     Shared shared;
+    shared.request = options.request;
     {
         std::ifstream in(dev / "signing-secret");
         std::getline(in, shared.secret);
@@ -362,8 +371,8 @@ int main(int argc, char** argv) {
     std::vector<double> all;
     for (const auto& client : clients) all.insert(all.end(), client->latencies.begin(), client->latencies.end());
     std::sort(all.begin(), all.end());
-    std::printf("load: %d concurrent authenticated clients (%d failed), %zu user_reload requests in %.2f s\n",
-                options.clients, shared.failed.load(), all.size(), loadSeconds);
+    std::printf("load: %d concurrent authenticated clients (%d failed), %zu %s requests in %.2f s\n", options.clients,
+                shared.failed.load(), all.size(), options.request.c_str(), loadSeconds);
     std::printf("      %.0f requests/s; latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n",
                 static_cast<double>(all.size()) / loadSeconds, Percentile(all, 0.50), Percentile(all, 0.90),
                 Percentile(all, 0.99), all.empty() ? 0.0 : all.back());

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
 #include "PostgresCluster.h"
+#include "RunningServer.h"
+#include "Server/RequestHandler.h"
+#include "Server/ServerLog.h"
 #include "TestCredentials.h"
+#include "TestEnvelope.h"
 
 namespace {
 
@@ -126,6 +131,35 @@ TEST_P(PlayerStoreTest, OneRequestClaimedAtOnceFromTwoProcessesIsClaimedOnce) {
         for (std::thread& thread : threads) thread.join();
         EXPECT_EQ(claimed.load(), 1) << "request " << id;
     }
+}
+
+TEST_P(PlayerStoreTest, TwoServersOnOneStoreServeOnePlayerAndKnowEachOthersAnswers) {
+    const std::unique_ptr<PlayerStore> second = OpenAgain();
+    const ServerSettings settings = ServerTests::TestServerSettings();
+    struct QuietLog {
+        QuietLog() { ServerLog::SetStderrEnabled(false); }
+        ~QuietLog() { ServerLog::SetStderrEnabled(true); }
+    } quiet;
+    RequestHandler first(settings, *_store);
+    RequestHandler other(settings, *second);
+    const auto ask = [&](RequestHandler& p_handler, Session& p_session, const std::string& p_text) {
+        return nlohmann::json::parse(p_handler.Handle(p_session, p_text).answer);
+    };
+    Session registering;
+    const auto registered = ask(first, registering,
+                                ServerTests::SignedEnvelope("user_register", -1,
+                                                            {{"platform", "p"}, {"device_id", "d"}, {"language", "English"},
+                                                             {"app_version", "1.2"}},
+                                                            settings.secret));
+    const ServerTests::Parameters auth = {{"user_id", registered["user_id"]},
+                                          {"access_token", registered["access_token"]},
+                                          {"app_version", "1.2"}};
+    Session onFirst, onOther;
+    ASSERT_EQ(ask(first, onFirst, ServerTests::SignedEnvelope("user_auth", -1, auth, settings.secret))["response"], "user_auth");
+    ASSERT_EQ(ask(other, onOther, ServerTests::SignedEnvelope("user_auth", -1, auth, settings.secret))["response"], "user_auth");
+    const std::string request = ServerTests::SignedEnvelope("club_help", 1, {}, settings.secret);
+    EXPECT_EQ(ask(first, onFirst, request)["error"], "request_not_found");
+    EXPECT_EQ(ask(other, onOther, request)["response"], "skipped");
 }
 
 TEST(PlayerStore, ALocationNamesAKnownStore) {

@@ -166,15 +166,31 @@ TEST_F(RequestHandlerTest, AReplayedEnvelopeIsSkippedButAReusedIdIsAnswered) {
     Authenticate(first, alice, aliceToken);
     Authenticate(second, alice, aliceToken);
     Authenticate(bobs, bob, bobToken);
-
-    const std::string reload = SignedEnvelope("user_reload", 3, {}, _settings.secret, LocalRequestTime());
-    EXPECT_EQ(SendText(first, reload).answer.value("response", ""), "user_reload");
-    EXPECT_EQ(SendText(first, reload).answer, Json::parse(R"({"response":"skipped","request_id":3})"));
-    EXPECT_EQ(SendText(second, reload).answer.value("response", ""), "skipped") << "a second connection of hers";
-    EXPECT_EQ(SendText(bobs, reload).answer.value("response", ""), "user_reload") << "Bob's id 3 is his own";
+    const std::time_t now = std::time(nullptr);
+    const std::string reload = SignedEnvelope("user_reload", 3, {}, _settings.secret, LocalRequestTime(now));
+    const std::string other = SignedEnvelope("club_help", 3, {}, _settings.secret, LocalRequestTime(now));
     // Ids restart at 1 when the client's queue empties: a new envelope with an old id is a new request.
-    const std::string later = SignedEnvelope("user_reload", 3, {}, _settings.secret, LocalRequestTime(std::time(nullptr) - 60));
-    EXPECT_EQ(SendText(first, later).answer.value("response", ""), "user_reload");
+    const std::string otherLater = SignedEnvelope("club_help", 3, {}, _settings.secret, LocalRequestTime(now - 60));
+    const struct {
+        Session* session;
+        const std::string* text;
+        const char* response;
+        const char* why;
+    } steps[] = {
+        {&first, &reload, "user_reload", "a read"},
+        {&first, &reload, "skipped", "the same read again on its connection"},
+        {&second, &reload, "user_reload", "a read answered on an earlier connection may have lost its answer"},
+        {&first, &other, "error", "a request that is no read"},
+        {&first, &other, "skipped", "that request again"},
+        {&second, &other, "skipped", "that request again from another connection of hers"},
+        {&bobs, &other, "error", "Bob's id 3 is his own"},
+        {&first, &otherLater, "error", "a new request under an old id"},
+    };
+    for (const auto& step : steps) {
+        const Exchange exchange = SendText(*step.session, *step.text);
+        EXPECT_EQ(exchange.answer.value("response", ""), step.response) << step.why;
+        EXPECT_EQ(exchange.answer.value("request_id", 0), 3) << step.why;
+    }
 }
 
 TEST_F(RequestHandlerTest, AnEnvelopeOutsideTheWindowOrWronglySignedIsRefused) {
@@ -258,7 +274,7 @@ TEST_F(RequestHandlerTest, AStoreFailureClosesWithoutAnAnswerSoTheClientKeepsIts
     RequestHandler handler(_settings, broken);
     Session session;
     session.userId = "someone";
-    for (const char* request : {"user_reload", "user_register", "user_auth"}) {
+    for (const char* request : {"club_help", "user_register", "user_auth"}) {
         const Outcome outcome = handler.Handle(
             session, SignedEnvelope(request, 1,
                                     {{"platform", "p"}, {"device_id", "d"}, {"language", "l"}, {"app_version", "1.2"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <thread>
 
 #include "RunningServer.h"
@@ -63,9 +64,13 @@ TEST_F(WssServerTest, APlayerRegistersAuthenticatesReloadsAndIsToldOfReplays) {
     EXPECT_EQ(answers[1], Json::parse(R"({"response":"user_reload","request_id":2,"country":"ES"})"));
     EXPECT_EQ(answers[2], Json::parse(R"({"response":"skipped","request_id":2})"));
     client.Close();
+    for (int i = 0; i < 200 && server.OpenConnections() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    // The token reached the client only: no log line of the server carries it.
-    for (const std::string& line : server.LogLines()) EXPECT_EQ(line.find(token), std::string::npos) << line;
+    // One line per connection and per request; the token reached the client only.
+    const std::vector<std::string> lines = server.LogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("[Connection]") != std::string::npos; }), 2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("[Request]") != std::string::npos; }), 5);
+    for (const std::string& line : lines) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
 TEST_F(WssServerTest, RefusalsAnswerWhenTheyCanAndCloseWithTheirCode) {

@@ -163,6 +163,11 @@ TEST_F(AdsFixture, TwoFailuresAtOnceLoadOnceAndTheRewardedStateStaysNoneDuringTh
     app.AdvanceFrames(1);
     EXPECT_EQ(manager->state_interstitial, E_AdState::WaitingToFetch);
     EXPECT_EQ(manager->state_rewarded, E_AdState::None);
+    // During the wait a rewarded show takes the cancel path without asking the network.
+    int closed = 0;
+    manager->ShowRewardedAd(E_RewardedAdType::undo, [&] { ++closed; });
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(log.Contains("[AdsManager][Rewarded][ShowRewardedAd] Cance showing Rewarded because True | undo | None"));
     app.AdvanceSeconds(2.1);
     EXPECT_EQ(network().CountOf("LoadInterstitial"), 1);
     EXPECT_EQ(network().CountOf("LoadRewardedAd"), 1);

@@ -1,8 +1,13 @@
 #include "Platform/Core/Log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+
+#include "Platform/Core/LogMarkup.h"
 
 namespace Platform {
 namespace {
@@ -11,6 +16,8 @@ struct LogState {
     std::recursive_mutex mutex;  // a listener may log again from inside its callback
     LogFilter filter = LogFilter::Everything;
     bool toStderr = true;
+    std::FILE* terminal = nullptr;        // null: stderr
+    std::optional<bool> colours;          // unset: decided by the stream on first use
     std::ofstream file;
     std::map<int, Log::Listener> listeners;
     int nextListenerId = 1;
@@ -19,6 +26,11 @@ struct LogState {
 LogState& State() {
     static LogState* state = new LogState();  // never destroyed: logging stays valid during exit
     return *state;
+}
+
+bool StreamWantsColours(std::FILE* stream) {
+    const char* noColor = std::getenv("NO_COLOR");
+    return ::isatty(::fileno(stream)) == 1 && !(noColor && *noColor);
 }
 
 }  // namespace
@@ -79,6 +91,12 @@ void Log::SetStderrEnabled(bool enabled) {
     State().toStderr = enabled;
 }
 
+void Log::SetTerminal(std::FILE* stream, std::optional<bool> colours) {
+    std::lock_guard lock(State().mutex);
+    State().terminal = stream;
+    State().colours = colours;
+}
+
 int Log::AddListener(Listener listener) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
@@ -103,8 +121,11 @@ void Log::Write(LogType type, std::string_view text) {
                                  : type == LogType::Error   ? "error: "
                                                             : "exception: ";
     if (state.toStderr) {
-        std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(tag.size()), tag.data(),
-                     static_cast<int>(text.size()), text.data());
+        std::FILE* terminal = state.terminal ? state.terminal : stderr;
+        if (!state.colours) state.colours = StreamWantsColours(terminal);
+        const std::string shown = *state.colours ? LogMarkup::ToAnsi(text) : LogMarkup::Strip(text);
+        std::fprintf(terminal, "%.*s%.*s\n", static_cast<int>(tag.size()), tag.data(), static_cast<int>(shown.size()),
+                     shown.data());
     }
     if (state.file.is_open()) {
         state.file << tag << text << '\n';

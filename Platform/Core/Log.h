@@ -1,16 +1,19 @@
 // The diagnostic log: information, warning, error and exception lines, one process-wide stream.
 //
 // Text is kept exactly as given, colour markup such as "<color=red>...</color>" included: it is
-// part of the line. Lines go to stderr, to an optional file sink and to any listeners (tests use a
-// LogCapture). A filter can pass exceptions only, as the production build does. Safe to call from
+// part of the line, and the file sink and listeners (tests use a LogCapture) get it so. The
+// terminal sink (stderr) shows the markup as ANSI colours when it is a terminal and strips it when
+// it is not (a pipe, a CI log); see LogMarkup.h. A filter can pass exceptions only, as the production build does. Safe to call from
 // any thread; listeners are called on the logging thread, one line at a time.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +47,9 @@ public:
     static bool OpenFileSink(const std::filesystem::path& file);
     static void CloseFileSink();
     static void SetStderrEnabled(bool enabled);
+    // Where the terminal sink writes (stderr by default) and whether it renders the markup as
+    // colours: `colours` unset decides by the stream (a terminal, and NO_COLOR not set).
+    static void SetTerminal(std::FILE* stream, std::optional<bool> colours = std::nullopt);
 
     // Listeners see every line that passes the filter.
     static int AddListener(Listener listener);

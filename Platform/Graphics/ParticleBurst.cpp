@@ -1,6 +1,7 @@
 #include "Platform/Graphics/ParticleBurst.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Platform/Graphics/ParticleMotion.h"
 #include "Platform/Graphics/ProceduralTextures.h"
@@ -10,7 +11,11 @@
 
 namespace Platform {
 
-void ParticleBurst::Awake() { _random.InitState(GetInstanceID() * 7919 + 17); }
+// Instance ids grow for the whole run: the seed is mixed in wrapping unsigned arithmetic.
+void ParticleBurst::Awake() {
+    const std::uint32_t seed = static_cast<std::uint32_t>(GetInstanceID()) * 7919u + 17u;
+    _random.InitState(static_cast<std::int32_t>(seed));
+}
 
 void ParticleBurst::Emit(int count) {
     const Vec2 origin = transform().position().xy();

@@ -25,6 +25,12 @@ void Visit(const Transform& node, const std::function<void(Graphic&)>& visit) {
 
 std::vector<Canvas*> CanvasRenderer::RootCanvases() {
     std::vector<Canvas*> roots;
+    CollectRootCanvases(roots);
+    return roots;
+}
+
+void CanvasRenderer::CollectRootCanvases(std::vector<Canvas*>& roots) {
+    roots.clear();
     for (Canvas* canvas : Canvas::All()) {
         if (!canvas->isActiveAndEnabled()) continue;
         bool nested = false;
@@ -33,11 +39,15 @@ std::vector<Canvas*> CanvasRenderer::RootCanvases() {
         }
         if (!nested) roots.push_back(canvas);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    // A handful of canvases: an insertion sort keeps their order stable without the temporary
+    // buffer a library stable sort allocates every frame.
+    const auto before = [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
         return a->creationSequence() < b->creationSequence();
-    });
-    return roots;
+    };
+    for (std::size_t i = 1; i < roots.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+    }
 }
 
 void CanvasRenderer::ForEachGraphic(const Canvas& canvas, const std::function<void(Graphic&)>& visit) {
@@ -46,7 +56,10 @@ void CanvasRenderer::ForEachGraphic(const Canvas& canvas, const std::function<vo
 
 void CanvasRenderer::DrawAll(DrawList& list, GlyphCache& glyphs) {
     UIDrawContext context(list, glyphs, static_cast<float>(Screen::height()));
-    for (Canvas* canvas : RootCanvases()) {
+    // Kept across frames: the list of roots is rebuilt every frame without allocating.
+    static thread_local std::vector<Canvas*> roots;
+    CollectRootCanvases(roots);
+    for (Canvas* canvas : roots) {
         ForEachGraphic(*canvas, [&](Graphic& graphic) {
             const float alpha = AlphaGroup::EffectOn(graphic.gameObject()).alpha;
             if (alpha <= 0.0f) return;

@@ -22,6 +22,8 @@ public:
 
     // Root canvases (no canvas above them) that are active, in drawing order.
     static std::vector<Canvas*> RootCanvases();
+    // The same into a list the caller keeps (no allocation once it has grown).
+    static void CollectRootCanvases(std::vector<Canvas*>& roots);
     // The canvas's enabled graphics in drawing order.
     static void ForEachGraphic(const Canvas& canvas, const std::function<void(Graphic&)>& visit);
 };

@@ -47,8 +47,10 @@ private:
     GlyphCache& _glyphs;
     float _screenHeight;
     float _alpha = 1.0f;
-    std::vector<Vec2> _points, _right;
-    std::vector<Rgba8> _colors, _rightColors;
+    // Scratch buffers shared by every context of the drawing thread: a context lives for one
+    // frame, and buffers of its own would be allocated again every frame.
+    static inline thread_local std::vector<Vec2> _points, _right;
+    static inline thread_local std::vector<Rgba8> _colors, _rightColors;
 };
 
 class Graphic : public Component {

@@ -1,6 +1,7 @@
 #include "Platform/UI/UIParticleBurst.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Platform/Graphics/ParticleMotion.h"
 #include "Platform/Runtime/Time.h"
@@ -10,7 +11,11 @@ namespace Platform::UI {
 
 UIParticleBurst::UIParticleBurst() { SetRaycastTarget(false); }
 
-void UIParticleBurst::Awake() { _random.InitState(GetInstanceID() * 104729 + 3); }
+// Instance ids grow for the whole run: the seed is mixed in wrapping unsigned arithmetic.
+void UIParticleBurst::Awake() {
+    const std::uint32_t seed = static_cast<std::uint32_t>(GetInstanceID()) * 104729u + 3u;
+    _random.InitState(static_cast<std::int32_t>(seed));
+}
 
 void UIParticleBurst::Emit(int count) {
     for (int i = 0; i < count; ++i) {

@@ -18,6 +18,7 @@
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/UIElementAnimation.h"
 #include "Scripts/UI/UIResultScreenController.h"
+#include "Scripts/sdks/AdsManager.h"
 #include "Platform/UI/RectTransform.h"
 
 using namespace Platform;
@@ -144,6 +145,12 @@ void AutoplayDriver::TapNextLevelButton() {
     // A tap that was taken hides the result screen: the next level is on its way.
     if (_resultTaps > 0 && !button->IsShown()) {
         _state = State::WaitingForLevel;
+        return;
+    }
+    // A tap that brought an interstitial was taken too: the result screen stays until the ad
+    // closes, and taps meanwhile land on the ad.
+    if (const AdsManager* ads = AdsManager::Instance;
+        _resultTaps > 0 && ads && (ads->IsAdBeingShown() || ads->action_interstitial)) {
         return;
     }
     // The button has come in and the overlay takes touches: tap it as a finger would.

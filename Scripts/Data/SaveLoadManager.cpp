@@ -129,8 +129,9 @@ bool SaveLoadManager::FileExists(std::string_view p_file_name, std::string_view 
     const std::string path = GetPath(p_file_name, p_directory);
     try {
         return fs::is_regular_file(PathOf(path));
-    } catch (const std::exception&) {
-        Log::Error("[SaveLoadManager][FileExists] Tried to check if file " + path + " existed but it was an exception");
+    } catch (const std::exception& error) {
+        Log::Error("[SaveLoadManager][FileExists] Tried to check if file " + path + " existed but it was an exception: " +
+                   error.what());
         return false;
     }
 }

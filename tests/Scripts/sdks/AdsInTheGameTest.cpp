@@ -118,7 +118,6 @@ TEST(AdsEndToEnd, AutoplayRunsThroughInterstitialsFromLevelFourAndKeepsTheirReve
         options.fillRate = 1.0;
         options.clock = SimulatedAdNetwork::Clock::Virtual;
         options.autoClose = true;
-        options.interstitialCountdown = 2.0;
         options.seed = 7;
         auto sim = std::make_unique<SimulatedAdNetwork>(options);
         SimulatedAdNetwork* network = sim.get();

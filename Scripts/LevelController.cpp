@@ -31,6 +31,7 @@
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/UIElementAnimation.h"
 #include "Scripts/UI/UIIntroTutorial.h"
+#include "Scripts/UI/UISettingsPanel.h"
 
 using namespace Platform;
 
@@ -338,6 +339,7 @@ void LevelController::MoveSortingLayerToFront(bool p_moveFront, Flask* p_flask) 
 
 void LevelController::Update() {
     if (!GameManager::Instance || !GameManager::Instance->touchIsEnabledForLevelElements) return;
+    if (UISettingsPanel::BlocksLevelTouches()) return;
     const Camera* camera = Camera::main();
     if (!camera) return;
     // A copy: a tap may win the level, and the handlers it reaches must not see the list change.

@@ -16,6 +16,8 @@
 #include "Platform/Input/Collider2D.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Transform.h"
+#include "Scripts/Art/ColourMarkArt.h"
+#include "Scripts/Art/ColourMarks.h"
 #include "Scripts/Art/FlaskDecor.h"
 #include "Scripts/Art/FlaskGeometry.h"
 #include "Scripts/Data/LocalDatabase.h"
@@ -217,6 +219,23 @@ void BuildStream(Flask& flask, Transform& root) {
     flask.liquid = stream;
 }
 
+// Built last, so that its LateUpdate follows the liquid's and the stream's.
+void BuildColourMarks(Flask& flask, Transform& pivot, Transform& liquidBody) {
+    GameObject* holder = Child("ColourMarks", pivot);
+    auto* marks = holder->AddComponent<ColourMarks>();
+    marks->flask = &flask;
+    marks->liquidBody = &liquidBody;
+    const SpritePtr placeholder = ColourMarkArt::SpriteFor(ColourMarkSymbol::Circle);
+    for (int i = 0; i < kPartsCount; ++i) {
+        GameObject* mark = Child(Format("ColourMark{0}", i), holder->transform());
+        marks->partMarks.emplace_back(AddSprite(*mark, placeholder, Color::Clear(), ColourMarks::kMarkOrder));
+    }
+    if (Liquid* stream = flask.liquid.get()) {
+        GameObject* mark = Child("StreamMark", stream->transform());
+        marks->streamMark = AddSprite(*mark, placeholder, Color::Clear(), kStreamOrder + 1);
+    }
+}
+
 }  // namespace
 
 Flask* BuildFlaskObject(Transform& p_parent) {
@@ -260,5 +279,6 @@ Flask* BuildFlaskObject(Transform& p_parent) {
     BuildGlass(pivot->transform());
     BuildMarks(*flask, pivot->transform());
     BuildStream(*flask, root->transform());
+    if (Transform* body = pivot->transform().Find("LiquidBody")) BuildColourMarks(*flask, pivot->transform(), *body);
     return flask;
 }

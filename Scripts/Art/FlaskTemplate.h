@@ -14,7 +14,8 @@
 //       Glass                   wall, rim, highlight
 //       Marks / Mark0..3        question marks, each in its own sorting group
 //       Burst                   completion particles
-//     Stream (Liquid)           the pour stream (inactive between pours)
+//       ColourMarks / ColourMark0..3  a colour's symbol on each visible part (ColourMarks)
+//     Stream (Liquid)           the pour stream (inactive between pours), StreamMark under it
 #pragma once
 
 class Flask;

@@ -24,6 +24,7 @@
 #include "Scripts/UI/UIIntroTutorialBuilder.h"
 #include "Scripts/UI/UIItemElementController.h"
 #include "Scripts/UI/UIResultScreenController.h"
+#include "Scripts/UI/UISettingsPanel.h"
 #include "Scripts/UI/UITopPanelController.h"
 #include "Scripts/Util/MultiTargetButton.h"
 #include "Scripts/Util/MultiTargetButtonConfigs.h"
@@ -147,7 +148,7 @@ UIItemElementController* BuildItemButton(Transform& p_parent, float p_x, const I
 }
 
 void BuildTitle(Transform& p_safeArea, MainGameCanvasManager& p_manager) {
-    UI::RectTransform* rect = AddRect("LevelTitle", p_safeArea, {0.5f, 1.0f}, {0, -GameCanvas::kTitleFromTop}, {900, 140});
+    UI::RectTransform* rect = AddRect("LevelTitle", p_safeArea, {0.5f, 1.0f}, {0, -GameCanvas::kTitleFromTop}, {GameCanvas::kTitleWidth, 140});
     auto* label = rect->gameObject().AddComponent<UI::Label>();
     label->SetText("LEVEL 1");
     label->SetFontSize(96);
@@ -284,5 +285,6 @@ MainGameCanvasManager& GameCanvas::Build() {
     BuildSkipButton(safe, *manager);
     BuildResultScreen(safe, *manager);
     manager->introTutorial = &BuildIntroTutorialOverlay(*safeObject);
+    UISettingsPanel::Build(safe);  // last: the open panel covers everything else
     return *manager;
 }

@@ -2,7 +2,7 @@
 // loads: a dark underlay over the whole window, and inside the safe area the level title, the
 // top panel's three item buttons with their badges and loading spinners, the skip button, the
 // result screen (a title card, the next-level button, confetti) and the two markers between which
-// the level controller lays the flasks out. Canvas units: 1080 x 1920 reference, phones fit its
+// the level controller lays the flasks out, and the settings gear with its panel. Canvas units: 1080 x 1920 reference, phones fit its
 // width, tablets and landscape windows its height.
 //
 // Layout, from the safe area's top: the title's middle 110 units down, the item buttons' middle
@@ -17,6 +17,8 @@ class MainGameCanvasManager;
 
 namespace GameCanvas {
 inline constexpr float kTitleFromTop = 110.0f;
+// Wide enough for "LEVEL 100"; the corners beside it hold the hint button and the settings gear.
+inline constexpr float kTitleWidth = 700.0f;
 inline constexpr float kItemButtonsFromTop = 280.0f;
 inline constexpr float kTopLevelLimitFromTop = 470.0f;
 inline constexpr float kSkipButtonFromBottom = 380.0f;

@@ -6,6 +6,9 @@
 //   decant-levels generate --seed N [--levels COUNT] [--candidates K] [--out FILE]
 //       Writes a level table (stdout without --out) with the shipped difficulty ramp; the
 //       rating of every level goes to stderr.
+//   decant-levels rate FILE [--plot PLOT.svg]
+//       Checks and rates every level as check does; with --plot also writes the table's
+//       difficulty curve (solver states and shortest line against the level) as an SVG file.
 //   decant-levels solve LINE
 //       Prints the pours of a shortest (or, for very large boards, a short) solution of one line.
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "Platform/Core/Log.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/LevelLineParser.h"
+#include "Tools/Solver/DifficultyPlot.h"
 #include "Tools/Solver/LevelGenerator.h"
 #include "Tools/Solver/LevelSolver.h"
 #include "Tools/Solver/LevelTableCheck.h"
@@ -32,6 +36,7 @@ int Usage() {
                  "usage:\n"
                  "  decant-levels check FILE [--no-rate]\n"
                  "  decant-levels generate --seed N [--levels COUNT] [--candidates K] [--out FILE]\n"
+                 "  decant-levels rate FILE [--plot PLOT.svg]\n"
                  "  decant-levels solve LINE\n");
     return 2;
 }
@@ -69,6 +74,43 @@ int Check(const std::vector<std::string>& args) {
     }
     const TableCheck check = CheckLevelTable(text, options);
     std::fputs(FormatTableCheck(check).c_str(), stdout);
+    return check.Ok() ? 0 : 1;
+}
+
+int Rate(const std::vector<std::string>& args) {
+    std::string path, plot;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--plot" && i + 1 < args.size()) plot = args[++i];
+        else if (path.empty() && args[i].rfind("--", 0) != 0) path = args[i];
+        else return Usage();
+    }
+    if (path.empty()) return Usage();
+    std::string text;
+    if (!ReadFile(path, text)) {
+        std::fprintf(stderr, "decant-levels: cannot read %s\n", path.c_str());
+        return 2;
+    }
+    const TableCheck check = CheckLevelTable(text);
+    std::fputs(FormatTableCheck(check).c_str(), stdout);
+    if (!plot.empty()) {
+        // Written beside the target and renamed over it: a failed run never leaves half a picture.
+        const std::string temporary = plot + ".tmp";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << DifficultyPlotSvg(check);
+            if (!out.flush()) {
+                std::fprintf(stderr, "decant-levels: cannot write %s\n", temporary.c_str());
+                std::remove(temporary.c_str());
+                return 2;
+            }
+        }
+        if (std::rename(temporary.c_str(), plot.c_str()) != 0) {
+            std::fprintf(stderr, "decant-levels: cannot replace %s\n", plot.c_str());
+            std::remove(temporary.c_str());
+            return 2;
+        }
+        std::fprintf(stderr, "decant-levels: plot of %zu levels written to %s\n", check.levels.size(), plot.c_str());
+    }
     return check.Ok() ? 0 : 1;
 }
 
@@ -176,6 +218,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "check") return Check(args);
     if (command == "generate") return Generate(args);
+    if (command == "rate") return Rate(args);
     if (command == "solve") return Solve(args);
     return Usage();
 }

@@ -91,20 +91,20 @@ TEST_F(APIManagerFixture, TheAuthAnswerAndTheUpdateErrorSetTheUpdateType) {
         {R"({"response":"user_auth"})", E_UpdateType::None},
     };
     for (const Case& c : cases) {
-        backend.scripts["user_auth"] = [&c](const Json&) { return std::vector{PeerReply::Text(c.answer)}; };
+        backend.Set("user_auth", [&c](const Json&) { return std::vector{PeerReply::Text(c.answer)}; });
         EXPECT_EQ(StartUp().UpdateType, c.expected) << c.answer;
     }
     // An app_needs_update error forces the update and leaves the authentication as it was.
-    backend.scripts["user_auth"] = [](const Json&) {
+    backend.Set("user_auth", [](const Json&) {
         return std::vector{PeerReply::Text(R"({"response":"error","request_id":"-1","error":"app_needs_update"})"),
                            PeerReply::Text(R"({"response":"user_auth","update_available":0})")};
-    };
-    backend.scripts["user_reload"] = [](const Json& request) {
+    });
+    backend.Set("user_reload", [](const Json& request) {
         return std::vector{PeerReply::Text(R"({"response":"error","request_id":")" + request.value("request_id", "") +
                                            R"(","error":"app_needs_update"})"),
                            PeerReply::Text(R"({"response":"user_reload","request_id":")" + request.value("request_id", "") +
                                            R"(","country":"NL"})")};
-    };
+    });
     const ConnectionStatus status = StartUp();
     EXPECT_EQ(status.UpdateType, E_UpdateType::Forced);
     EXPECT_TRUE(status.IsAuthed);
@@ -229,11 +229,11 @@ TEST_F(APIManagerFixture, AReplayedReloadAnsweredSkippedIsFollowedByAFreshOneSoT
     const WssRequest lost("user_reload", 6);
     WriteQueue({lost.QueueRecord()});
     LoadLocalState();
-    backend.scripts["user_reload"] = [&](const Json& request) {
+    backend.Set("user_reload", [&](const Json& request) {
         const std::string id = request.value("request_id", "");
         if (id == "6") return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":6})")};
         return std::vector{PeerReply::Text(R"({"response":"user_reload","request_id":)" + id + R"(,"country":"NL"})")};
-    };
+    });
     const ConnectionStatus status = StartUp();
     EXPECT_TRUE(status.IsAuthed);
     EXPECT_EQ(connected, 1);
@@ -249,7 +249,7 @@ TEST_F(APIManagerFixture, ErrorAnswersActByNameAndAskForAReloadUnlessOneIsPendin
     WriteQueue({});
     APIManager::EnqueueRequest(RequestQueueRecord("club_help", 20, "{}"));
     APIManager::EnqueueRequest(RequestQueueRecord("gift", 21, "{}"));
-    backend.scripts["user_reload"] = [](const Json&) { return std::vector<PeerReply>{}; };  // stays pending
+    backend.Set("user_reload", [](const Json&) { return std::vector<PeerReply>{}; });  // stays pending
     peer.ClearReceived();
 
     // request_not_found for "club_help": the soft error only.
@@ -279,8 +279,8 @@ TEST_F(APIManagerFixture, ALostConnectionDuringReplayKeepsTheRecordsAndNeverRepo
     StoreCredentials();
     WriteQueue({WssRequest("gift", 3).QueueRecord()});
     LoadLocalState();
-    backend.scripts["gift"] = [](const Json&) { return std::vector<PeerReply>{}; };
-    backend.scripts["user_reload"] = [](const Json&) { return std::vector{PeerReply::DropConnection()}; };
+    backend.Set("gift", [](const Json&) { return std::vector<PeerReply>{}; });
+    backend.Set("user_reload", [](const Json&) { return std::vector{PeerReply::DropConnection()}; });
     const ConnectionStatus status = StartUp();
     EXPECT_FALSE(status.IsOpen);
     EXPECT_EQ(connected, 0);
@@ -306,7 +306,7 @@ TEST_F(APIManagerFixture, ARequestQueuedWhileOfflineWaitsInTheFileAndGoesOutAtTh
     // The backend answers now: the next start-up replays it before its reload.
     peer.SetAcceptMode(PeerAcceptMode::Answer);
     networkWait = std::chrono::milliseconds(5);
-    backend.scripts["gift"] = [](const Json&) { return std::vector{PeerReply::Text(R"({"response":"gift","request_id":"1"})")}; };
+    backend.Set("gift", [](const Json&) { return std::vector{PeerReply::Text(R"({"response":"gift","request_id":"1"})")}; });
     ASSERT_TRUE(Run(APIManager::LoadQueue()));
     StartUp();
     EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_auth", "gift", "user_reload"}));
@@ -317,7 +317,7 @@ TEST_F(APIManagerFixture, AConnectivityCheckWithoutAnAnswerRunsTheNotConnectedCa
     StoreCredentials();
     LoadLocalState();
     StartUp();
-    backend.scripts["hello"] = [](const Json&) { return std::vector<PeerReply>{}; };
+    backend.Set("hello", [](const Json&) { return std::vector<PeerReply>{}; });
     int answered = 0;
     int missed = 0;
     APIManager::InternetChecker([&](const Json&) { ++answered; }, [&] { ++missed; }, false, false, 2.0f);
@@ -329,7 +329,7 @@ TEST_F(APIManagerFixture, AConnectivityCheckWithoutAnAnswerRunsTheNotConnectedCa
 
     // With an answer, the connected callback gets it (a new start-up runs first).
     networkWait = std::chrono::milliseconds(5);
-    backend.scripts.erase("hello");
+    backend.Remove("hello");
     APIManager::InternetChecker([&](const Json& answer) { answered += answer.value("response", "") == "hello"; }, [&] { ++missed; },
                                 false, false, 2.0f);
     ASSERT_TRUE(PumpUntil([&] { return answered == 1; }));

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,16 @@ class ScriptedBackend {
 public:
     using Script = std::function<std::vector<PeerReply>(const Platform::Json& request)>;
 
-    std::map<std::string, Script> scripts;
+    // Scripts are set on the test's thread and read on the peer's: both under the lock.
+    void Set(const std::string& name, Script script) {
+        std::lock_guard lock(_mutex);
+        _scripts[name] = std::move(script);
+    }
+    void Remove(const std::string& name) {
+        std::lock_guard lock(_mutex);
+        _scripts.erase(name);
+    }
+
     std::string userId = "user-1";
     std::string accessToken = "tok-SECRET-123";
 
@@ -42,7 +52,12 @@ public:
         const std::optional<Platform::Json> request = Platform::ParseJson(text);
         if (!request || !request->is_object()) return {};
         const std::string name = request->value("request", "");
-        if (const auto scripted = scripts.find(name); scripted != scripts.end()) return scripted->second(*request);
+        Script script;
+        {
+            std::lock_guard lock(_mutex);
+            if (const auto scripted = _scripts.find(name); scripted != _scripts.end()) script = scripted->second;
+        }
+        if (script) return script(*request);
         const std::string id = request->value("request_id", "");
         if (name == "user_register") {
             return {PeerReply::Text(Platform::DumpJson(
@@ -55,6 +70,10 @@ public:
         if (name == "hello") return {PeerReply::Text(Platform::DumpJson({{"response", "hello"}, {"request_id", id}}))};
         return {PeerReply::Text(Platform::DumpJson({{"response", "error"}, {"request_id", id}, {"error", "request_not_found"}}))};
     }
+
+private:
+    mutable std::mutex _mutex;
+    std::map<std::string, Script> _scripts;
 };
 
 // The request names in the texts a peer received, in order.
@@ -71,8 +90,8 @@ struct BackendFixture : ::testing::Test {
     ScopedDataDirectory dir;
     Platform::HeadlessApp app{60};
     TestCertificateAuthority ca;
+    ScriptedBackend backend;  // before the peer: the peer's thread, which calls it, stops first
     ScriptedWssPeer peer{ca.IssueServerCertificate({"localhost", "127.0.0.1"})};
-    ScriptedBackend backend;
     Platform::GameObject* managers = nullptr;
     DataManager* data = nullptr;
     WebSocketManager* connection = nullptr;

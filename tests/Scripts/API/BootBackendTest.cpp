@@ -45,7 +45,7 @@ TEST_F(BootBackendFixture, WithABackendTheBootRegistersAndCatchesUpBeforeTheGame
     SaveLoadManager::SaveFile(QueueRequestsContainer(RequestQueueList{std::make_shared<RequestQueueRecord>(offline.QueueRecord())})
                                   .ToJsonString(),
                               APIManager::QUEUE_FILE_NAME, APIManager::QUEUE_DIRECTORY);
-    backend.scripts["gift"] = [](const Json&) { return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":"1"})")}; };
+    backend.Set("gift", [](const Json&) { return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":"1"})")}; });
     bool connectedBeforeScene = false;
     EventSubscription onConnected = APIManager::OnGameGotConnected.Add([&] { connectedBeforeScene = sceneLoads.empty(); });
     ASSERT_TRUE(Boot());

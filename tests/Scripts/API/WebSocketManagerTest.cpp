@@ -35,7 +35,7 @@ struct WebSocketManagerFixture : BackendFixture {
 }  // namespace
 
 TEST_F(WebSocketManagerFixture, ASendWaitsItsToleranceOrThreeSecondsThenClosesAndTimesOutOnce) {
-    backend.scripts["silent"] = [](const Json&) { return std::vector<PeerReply>{}; };
+    backend.Set("silent", [](const Json&) { return std::vector<PeerReply>{}; });
     struct Case {
         float tolerance;
         double expectedWait;
@@ -60,7 +60,7 @@ TEST_F(WebSocketManagerFixture, ASendWaitsItsToleranceOrThreeSecondsThenClosesAn
 }
 
 TEST_F(WebSocketManagerFixture, TheSecondSendRestartsTheTimerAndAMessageStopsItAndClearsTheTimeOut) {
-    backend.scripts["silent"] = [](const Json&) { return std::vector<PeerReply>{}; };
+    backend.Set("silent", [](const Json&) { return std::vector<PeerReply>{}; });
     OpenAndWait();
     int timeouts = 0;
     networkWait = std::chrono::milliseconds(0);
@@ -109,7 +109,7 @@ TEST_F(WebSocketManagerFixture, InitializeWhileOpenReportsAClientCloseToTheNewCa
 }
 
 TEST_F(WebSocketManagerFixture, AClientErrorRunsBothHandlersInOrderAndThePendingTimeOutOnce) {
-    backend.scripts["drop"] = [](const Json&) { return std::vector{PeerReply::DropConnection()}; };
+    backend.Set("drop", [](const Json&) { return std::vector{PeerReply::DropConnection()}; });
     OpenAndWait();
     LogCapture log;
     int timeouts = 0;
@@ -131,7 +131,7 @@ TEST_F(WebSocketManagerFixture, AClientErrorRunsBothHandlersInOrderAndThePending
 }
 
 TEST_F(WebSocketManagerFixture, AServerCloseLeavesTheTimerRunningToCloseAgainAndTimeOut) {
-    backend.scripts["bye"] = [](const Json&) { return std::vector{PeerReply::CloseWith(4000, "maintenance")}; };
+    backend.Set("bye", [](const Json&) { return std::vector{PeerReply::CloseWith(4000, "maintenance")}; });
     OpenAndWait();
     int timeouts = 0;
     WebSocketManager::Send(R"({"request":"bye"})", 2.0f, [&] { ++timeouts; });
@@ -143,9 +143,9 @@ TEST_F(WebSocketManagerFixture, AServerCloseLeavesTheTimerRunningToCloseAgainAnd
 }
 
 TEST_F(WebSocketManagerFixture, NoLineCarriesTheAccessTokenOfASentOrReceivedMessage) {
-    backend.scripts["user_auth"] = [](const Json&) {
+    backend.Set("user_auth", [](const Json&) {
         return std::vector{PeerReply::Text(R"({"response":"x","access_token" : "tok-SECRET-123","n":1})")};
-    };
+    });
     OpenAndWait();
     LogCapture log;
     WebSocketManager::Send(R"({"request":"user_auth","user_id":"u","access_token":"tok-SECRET-123","app_version":"1"})", 0);

@@ -112,8 +112,9 @@ TEST_F(FlaskFramesTest, LevelShowsLiquidInsideTheGlass) {
         flasks[1]->ToggleSelected(true);
         app.AdvanceSeconds(0.4);
         Save(Format("flask_level_{0}x{1}.png", w, h));
-        // The bottom part of the first flask is red; just outside its glass is background.
-        const Vec3 inside = flasks[0]->pivotParentTransform->TransformPoint({0, -0.85f, 0});
+        // The bottom part of the first flask is red (beside its colour mark on the axis); just
+        // outside its glass is background.
+        const Vec3 inside = flasks[0]->pivotParentTransform->TransformPoint({0.07f, -0.85f, 0});
         const Rgba8 liquid = Pixel(inside.xy());
         EXPECT_GT(liquid.r, 200);
         EXPECT_LT(liquid.g, 60);

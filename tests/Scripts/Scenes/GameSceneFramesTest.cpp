@@ -111,8 +111,8 @@ TEST_P(GameSceneFramesTest, AFreshLevelShowsEveryFlasksLiquidOverTheSky) {
     for (const Handle<Flask>& flask : LevelController::Instance->levelFlasks) {
         ASSERT_TRUE(flask);
         if (flask->flaskData->FilledAmount() == 0) continue;
-        // The bottom part, just above the rounded end.
-        const Vec3 bottom = flask->pivotParentTransform->TransformPoint({0, -0.8f, 0});
+        // The bottom part, just above the rounded end, beside the colour mark on the axis.
+        const Vec3 bottom = flask->pivotParentTransform->TransformPoint({0.08f, -0.8f, 0});
         EXPECT_LT(Distance(PixelAt(bottom), LocalDatabase::GetFillColorValue(flask->flaskData->fill[0])), 0.25f);
     }
     // The sky: violet above, night blue below.

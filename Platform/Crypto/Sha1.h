@@ -1,5 +1,5 @@
-// SHA-1 digests over OpenSSL. SHA-1 serves here as the message digest a peer protocol fixes, not as
-// a password hash or for new security designs.
+// SHA-1 digests over OpenSSL. SHA-1 serves here as the message digest a peer protocol fixes, never
+// as a password hash nor in new protocols.
 #pragma once
 
 #include <array>

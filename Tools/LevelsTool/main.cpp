@@ -24,7 +24,7 @@
 #include "Scripts/Data/LevelLineParser.h"
 #include "Tools/Solver/DifficultyPlot.h"
 #include "Tools/Solver/LevelGenerator.h"
-#include "Tools/Solver/LevelSolver.h"
+#include "Scripts/Solver/LevelSolver.h"
 #include "Tools/Solver/LevelTableCheck.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "Platform/Core/Random.h"
-#include "Tools/Solver/PackedFlask.h"
+#include "Scripts/Solver/PackedFlask.h"
 
 namespace LevelTools {
 namespace {

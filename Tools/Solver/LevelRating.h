@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Scripts/FlaskData.h"
-#include "Tools/Solver/LevelSolver.h"
+#include "Scripts/Solver/LevelSolver.h"
 
 namespace LevelTools {
 

@@ -10,7 +10,7 @@
 
 #include "Scripts/FlaskData.h"
 #include "Tools/Solver/LevelRating.h"
-#include "Tools/Solver/LevelSolver.h"
+#include "Scripts/Solver/LevelSolver.h"
 
 namespace LevelTools {
 

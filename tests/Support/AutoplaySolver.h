@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Scripts/Autoplay/AutoplayDriver.h"
-#include "Tools/Solver/LevelSolver.h"
+#include "Scripts/Solver/LevelSolver.h"
 
 namespace TestSupport {
 

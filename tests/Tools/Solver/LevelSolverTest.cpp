@@ -4,8 +4,8 @@
 #include <map>
 
 #include "Tools/Solver/LevelGenerator.h"
-#include "Tools/Solver/LevelSolver.h"
-#include "Tools/Solver/PackedFlask.h"
+#include "Scripts/Solver/LevelSolver.h"
+#include "Scripts/Solver/PackedFlask.h"
 
 using namespace LevelTools;
 

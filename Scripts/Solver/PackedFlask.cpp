@@ -1,4 +1,4 @@
-#include "Tools/Solver/PackedFlask.h"
+#include "Scripts/Solver/PackedFlask.h"
 
 #include <memory>
 #include <vector>

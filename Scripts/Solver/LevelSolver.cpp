@@ -1,4 +1,4 @@
-#include "Tools/Solver/LevelSolver.h"
+#include "Scripts/Solver/LevelSolver.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Platform/Core/Text.h"
-#include "Tools/Solver/PackedFlask.h"
+#include "Scripts/Solver/PackedFlask.h"
 
 namespace LevelTools {
 namespace {
@@ -61,6 +61,10 @@ public:
 
         std::optional<std::uint32_t> goal;
         while (!goal) {
+            if (_options.cancel && _options.cancel->load(std::memory_order_relaxed)) {
+                result.status = SolveStatus::Cancelled;
+                break;
+            }
             const std::optional<std::uint32_t> next = Pop();
             if (!next) break;
             goal = Expand(*next);
@@ -75,7 +79,7 @@ public:
             result.status = SolveStatus::Solved;
             result.shortest = _options.heuristicWeight <= 1;
             result.moves = MovesTo(*goal, start);
-        } else if (result.status != SolveStatus::StateLimit) {
+        } else if (result.status != SolveStatus::StateLimit && result.status != SolveStatus::Cancelled) {
             result.status = SolveStatus::Unsolvable;
         }
         return result;
@@ -277,6 +281,7 @@ std::string_view EnumName(SolveStatus p_status) {
         case SolveStatus::StateLimit: return "state limit";
         case SolveStatus::AlreadySolved: return "already solved";
         case SolveStatus::Invalid: return "invalid";
+        case SolveStatus::Cancelled: return "cancelled";
     }
     return "unknown";
 }

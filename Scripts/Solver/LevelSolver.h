@@ -1,4 +1,4 @@
-// Exact solver for level boards: a best-first search over canonical states (the flasks as a
+// Exact solver for level boards (pure puzzle logic, shared by the game's hints and the level tools): a best-first search over canonical states (the flasks as a
 // multiset, so flasks with equal contents are one), moving by the game's pour rule.
 //
 // The estimate of moves left is admissible and consistent: every pour joins at most two runs of
@@ -12,6 +12,7 @@
 // and no empty slot may lie below a filled one. Moves are indices into the board as given.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ enum class SolveStatus {
     StateLimit,     // the search gave up at SolveOptions::maxStates
     AlreadySolved,  // nothing to do; the game only counts a win on a pour, so this cannot be won
     Invalid,        // the board breaks the solver's preconditions; see SolveResult::problem
+    Cancelled,      // SolveOptions::cancel was raised before the search ended
 };
 
 std::string_view EnumName(SolveStatus p_status);
@@ -44,6 +46,9 @@ struct SolveOptions {
     // 1: a shortest solution. Larger weights trust the estimate more: far fewer states searched,
     // solutions that may be longer; unsolvability is still proven exactly.
     int heuristicWeight = 1;
+    // When set, the search looks at it before every state it expands and stops with Cancelled
+    // once it is true (another thread may raise it at any time).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct SolveResult {

@@ -1,0 +1,46 @@
+#include "Scripts/Solver/BackgroundSolve.h"
+
+#include "Scripts/sdks/EventExecutor.h"
+
+using LevelTools::LevelSolver;
+using LevelTools::SolveOptions;
+using LevelTools::SolveResult;
+
+BackgroundSolve::~BackgroundSolve() { Cancel(); }
+
+void BackgroundSolve::Start(std::vector<FlaskData> p_board, SolveOptions p_options, Platform::Handle<Platform::Object> p_owner,
+                            Answer p_answer) {
+    Cancel();
+    const std::uint64_t generation = ++_generation;
+    *_latest = generation;
+    _pending = true;
+    auto run = std::make_unique<Run>();
+    // The worker reads only what it was given; the main-thread check below reads _latest, which
+    // the worker never touches (it holds it only to keep it alive).
+    std::weak_ptr<std::uint64_t> latest = _latest;
+    run->worker = std::thread([run = run.get(), board = std::move(p_board), options = p_options, owner = p_owner,
+                               answer = std::move(p_answer), generation, latest, self = this]() mutable {
+        options.cancel = &run->cancelled;
+        SolveResult result = LevelSolver::Solve(board, options);
+        if (run->cancelled.load()) return;
+        EventExecutor::ExecuteInUpdate(owner, [result = std::move(result), answer = std::move(answer), generation, latest,
+                                               self] {
+            // Main thread: deliver only the latest, uncancelled solve. The executor skips this
+            // if the owner has died; `latest` also dies with the BackgroundSolve.
+            const std::shared_ptr<std::uint64_t> current = latest.lock();
+            if (!current || *current != generation) return;
+            self->_pending = false;
+            answer(result);
+        });
+    });
+    _current = std::move(run);
+}
+
+void BackgroundSolve::Cancel() {
+    *_latest = 0;
+    _pending = false;
+    if (!_current) return;
+    _current->cancelled.store(true);
+    if (_current->worker.joinable()) _current->worker.join();
+    _current.reset();
+}

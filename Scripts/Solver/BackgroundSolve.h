@@ -1,0 +1,54 @@
+// Solves a board on a worker thread and hands the answer to the main thread through the
+// EventExecutor, so that a solve never stalls a frame.
+//
+// One solve at a time: Start cancels the one before it, and Cancel stops the current one. A
+// cancelled solve never delivers: the answer of a solve is dropped on the main thread unless that
+// solve is still the latest one started and was not cancelled, so a board that changed (which
+// cancels or restarts the solve) never sees an answer about the board it was. The worker stops
+// searching at once on a cancel (the solver checks the flag at every state it expands), and the
+// main thread waits for that.
+//
+// The owner object bounds the delivery: if it has died when the answer is due, nothing runs.
+// Destroying the BackgroundSolve cancels and waits for its worker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Platform/Runtime/Object.h"
+#include "Scripts/FlaskData.h"
+#include "Scripts/Solver/LevelSolver.h"
+
+class BackgroundSolve {
+public:
+    using Answer = std::function<void(const LevelTools::SolveResult&)>;
+
+    BackgroundSolve() = default;
+    BackgroundSolve(const BackgroundSolve&) = delete;
+    BackgroundSolve& operator=(const BackgroundSolve&) = delete;
+    ~BackgroundSolve();
+
+    // Main thread. Starts solving p_board; p_answer runs on the main thread (in the executor's
+    // update) with the result, unless the solve is cancelled or replaced first.
+    void Start(std::vector<FlaskData> p_board, LevelTools::SolveOptions p_options, Platform::Handle<Platform::Object> p_owner,
+               Answer p_answer);
+    // Main thread. The running solve, if any, will not deliver.
+    void Cancel();
+    // Whether a solve was started and has neither delivered nor been cancelled.
+    bool Pending() const { return _pending; }
+
+private:
+    struct Run {
+        std::atomic<bool> cancelled{false};
+        std::thread worker;
+    };
+
+    std::uint64_t _generation = 0;  // main thread only
+    bool _pending = false;
+    std::unique_ptr<Run> _current;
+    std::shared_ptr<std::uint64_t> _latest = std::make_shared<std::uint64_t>(0);
+};

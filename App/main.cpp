@@ -39,7 +39,7 @@
 #include "Scripts/API/APIManager.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
 #include "Scripts/Scenes/BootScene.h"
-#include "Tools/Solver/LevelSolver.h"
+#include "Scripts/Solver/LevelSolver.h"
 
 namespace {
 struct Options {

@@ -12,8 +12,8 @@
 
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/LevelLineParser.h"
-#include "Tools/Solver/LevelGenerator.h"
 #include "Scripts/Solver/LevelSolver.h"
+#include "Tools/Solver/LevelGenerator.h"
 
 namespace {
 

@@ -18,9 +18,15 @@ using Effect = MultiTargetButtonConfigs::E_ButtonEffects;
 
 namespace {
 
+// The test's own mixer, a base constructed before the fixture's app and destroyed after it: the
+// app's objects stop their sources on it as they die.
+struct OwnMixer {
+    AudioMixer mixer;
+};
+
 // A button with two images and a label as targets, and a sound manager whose one-shots go to a
 // mixer of the test's own (a click is one more voice).
-class MultiTargetButtonTest : public TestSupport::GraphicsFixture {
+class MultiTargetButtonTest : public OwnMixer, public TestSupport::GraphicsFixture {
 protected:
     MultiTargetButtonTest() : GraphicsFixture(1080, 1920) {
         UI::EventSystem::Reset();
@@ -60,7 +66,6 @@ protected:
     }
     Vec3 Scale() const { return button->transform().localScale(); }
 
-    AudioMixer mixer;
     AudioManager* audio = nullptr;
     MultiTargetButton* button = nullptr;
     MultiTargetButtonConfigs* configs = nullptr;

@@ -36,6 +36,10 @@ void BackgroundSolve::Start(std::vector<FlaskData> p_board, SolveOptions p_optio
     _current = std::move(run);
 }
 
+void BackgroundSolve::WaitForWorker() {
+    if (_current && _current->worker.joinable()) _current->worker.join();
+}
+
 void BackgroundSolve::Cancel() {
     *_latest = 0;
     _pending = false;

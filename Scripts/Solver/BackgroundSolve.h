@@ -38,6 +38,10 @@ public:
                Answer p_answer);
     // Main thread. The running solve, if any, will not deliver.
     void Cancel();
+    // Main thread. Blocks until the worker of the current solve has finished searching, so its
+    // answer is queued for the next executor update: for runs on the virtual clock, where the frame
+    // an answer lands on must not depend on how busy the machine is.
+    void WaitForWorker();
     // Whether a solve was started and has neither delivered nor been cancelled.
     bool Pending() const { return _pending; }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -47,8 +46,6 @@ struct BackgroundSolveTest : ::testing::Test {
             deliveredOn = std::this_thread::get_id();
         };
     }
-    // Long enough for a worker on these tiny boards to finish and queue its answer.
-    static void LetWorkersFinish() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 };
 
 }  // namespace
@@ -57,7 +54,7 @@ TEST_F(BackgroundSolveTest, TheAnswerArrivesOnTheMainThreadInAFrameUpdate) {
     BackgroundSolve solve;
     solve.Start(kThreePours, {}, Handle<Object>(owner), Record());
     EXPECT_TRUE(solve.Pending());
-    LetWorkersFinish();
+    solve.WaitForWorker();
     EXPECT_TRUE(delivered.empty()) << "nothing runs outside the executor's update";
     app.AdvanceFrames(1);
     ASSERT_EQ(delivered.size(), 1u);
@@ -70,15 +67,15 @@ TEST_F(BackgroundSolveTest, AReplacedOrCancelledSolveNeverDeliversItsStaleAnswer
     BackgroundSolve solve;
     // The first solve finishes and queues its answer before the board changes: still dropped.
     solve.Start(kThreePours, {}, Handle<Object>(owner), Record());
-    LetWorkersFinish();
+    solve.WaitForWorker();
     solve.Start(kOnePour, {}, Handle<Object>(owner), Record());
-    LetWorkersFinish();
+    solve.WaitForWorker();
     app.AdvanceFrames(3);
     EXPECT_EQ(delivered, std::vector<std::size_t>{1u});
 
     delivered.clear();
     solve.Start(kThreePours, {}, Handle<Object>(owner), Record());
-    LetWorkersFinish();
+    solve.WaitForWorker();
     solve.Cancel();
     EXPECT_FALSE(solve.Pending());
     app.AdvanceFrames(3);
@@ -89,7 +86,7 @@ TEST_F(BackgroundSolveTest, NoAnswerOutlivesTheSolve) {
     {
         BackgroundSolve solve;
         solve.Start(kOnePour, {}, Handle<Object>(owner), Record());
-        LetWorkersFinish();
+        solve.WaitForWorker();
     }  // destroyed with its answer queued
     app.AdvanceFrames(2);
     EXPECT_TRUE(delivered.empty());

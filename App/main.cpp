@@ -4,6 +4,7 @@
 //   decant [--data-dir DIR] [--offline] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]
 //          [--headless [--frames N] [--screenshot FILE] [--size WxH]]
 //   decant --demo ...                 the presentation layer's diagnostic scene (see Demo.h)
+//   decant --measure-boot[-without-fixed-waits] [--data-dir DIR]   boot figures (BootMeasurement.h)
 //
 // --offline plays without the backend: the start-up does not connect, and requests wait in the
 // queue for a later run. Without --headless the game opens its window and plays with the mouse.
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "BootMeasurement.h"
 #include "Demo.h"
 #include "LevelTableGate.h"
 #include "Platform/Audio/SoundSynth.h"
@@ -41,6 +43,7 @@
 #include "Platform/Sdl/SdlWindowBackend.h"
 #include "Scripts/API/APIManager.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/Scenes/BootScene.h"
 #include "Scripts/Solver/LevelSolver.h"
 
@@ -56,6 +59,7 @@ struct Options {
     bool offline = false;
     int levels = -1;
     std::string ads = "sim";
+    bool measureBoot = false;
     bool ok = true;
 };
 
@@ -71,6 +75,7 @@ constexpr std::string_view kUsage =
     "usage: decant [--data-dir DIR] [--offline] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]\n"
     "              [--headless [--frames N] [--screenshot FILE] [--size WxH]]\n"
     "       decant --demo [--screenshot FILE --frames N] [--size WxH] [--grid 18]\n"
+    "       decant --measure-boot[-without-fixed-waits] [--data-dir DIR]   (boot figures only)\n"
     "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n"
     "--offline plays without the backend; requests wait in the queue for a later run.\n";
 
@@ -102,6 +107,9 @@ Options ParseOptions(int argc, char** argv) {
                 Platform::Log::Error("--ads takes sim, sim:FILL (FILL from 0 to 1) or off, not " + options.ads);
                 options.ok = false;
             }
+        } else if (arg == "--measure-boot" || arg == "--measure-boot-without-fixed-waits") {
+            options.headless = options.measureBoot = true;  // figures only: see BootMeasurement.h
+            GameManager::skipFixedBootWaitsForMeasurement = arg != "--measure-boot";
         } else if (arg == "--size" && hasValue) {
             options.ok = ParseSize(argv[++i], options.width, options.height) && options.ok;
         } else {
@@ -155,7 +163,7 @@ void LoadBoot() {
 
 int RunHeadless(const Options& options) {
     Platform::HeadlessApp app(60.0);
-    const bool drawing = !options.screenshot.empty();
+    const bool drawing = !options.screenshot.empty() || options.measureBoot;
     auto presentation = std::make_unique<Platform::HeadlessPresentation>(
         options.width, options.height, drawing ? Platform::HeadlessRenderer::Software : Platform::HeadlessRenderer::Null);
     Platform::HeadlessPresentation* view = presentation.get();
@@ -166,13 +174,16 @@ int RunHeadless(const Options& options) {
     const int frames = options.frames > 0                    ? options.frames
                        : options.autoplay                    ? std::numeric_limits<int>::max()
                                                              : 600;
+    std::optional<BootMeasurement> bootMeasurement;
+    if (options.measureBoot) bootMeasurement.emplace();
     int ran = 0;
     for (; ran < frames; ++ran) {
         if (driver && driver->finished()) break;
         app.AdvanceFrames(1);
+        if (bootMeasurement && bootMeasurement->AfterFrame()) break;
     }
     Platform::Log::Info("Ran " + std::to_string(ran) + " frames; scene " + Platform::SceneManager::ActiveSceneName());
-    if (drawing && !view->SavePng(options.screenshot)) return 1;
+    if (!options.screenshot.empty() && !view->SavePng(options.screenshot)) return 1;
     if (driver) {
         if (!driver->finished()) {
             Platform::Log::Error("[Autoplay] Ran out of frames before the levels were played");

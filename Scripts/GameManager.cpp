@@ -130,10 +130,10 @@ Routine GameManager::C_InitGame() {
     }
     Log::Info("[GameManager][C_InitGame] Starting analytics");
     if (FirebaseManager::Instance) FirebaseManager::Instance->StartFirebase();
-    co_await WaitForSeconds(BOOT_STEP_DELAY);
+    if (!skipFixedBootWaitsForMeasurement) co_await WaitForSeconds(BOOT_STEP_DELAY);
 
     if (AdsManager::Instance) AdsManager::Instance->StartManager();
-    co_await WaitForSeconds(BOOT_STEP_DELAY);
+    if (!skipFixedBootWaitsForMeasurement) co_await WaitForSeconds(BOOT_STEP_DELAY);
 
     SceneManager::LoadScene("GameScene");
     _bootFinished = true;

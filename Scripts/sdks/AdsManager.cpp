@@ -17,6 +17,7 @@
 #include "Scripts/EventsManager/EventsManager.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/SoftHardCloseManager.h"
+#include "Scripts/UI/UIHintController.h"
 #include "Scripts/sdks/AdsIdsManager.h"
 #include "Scripts/sdks/EventExecutor.h"
 
@@ -631,6 +632,9 @@ void AdsManager::PayReward(E_RewardedAdType p_type) {
             if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
             if (progress) progress->LevelCompleted();
             if (GameManager::Instance) GameManager::Instance->GoToNextLevel(false);
+            break;
+        case E_RewardedAdType::hint:
+            if (UIHintController::Instance) UIHintController::Instance->HintRewardEarned();
             break;
         case E_RewardedAdType::None: break;
     }

@@ -4,6 +4,7 @@
 //   decant [--data-dir DIR] [--offline] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]
 //          [--headless [--frames N] [--screenshot FILE] [--size WxH]]
 //   decant --demo ...                 the presentation layer's diagnostic scene (see Demo.h)
+//   decant --measure-boot[-without-fixed-waits] [--data-dir DIR]   boot figures (BootMeasurement.h)
 //
 // --offline plays without the backend: the start-up does not connect, and requests wait in the
 // queue for a later run. Without --headless the game opens its window and plays with the mouse.
@@ -13,14 +14,17 @@
 // a window). --ads picks the ad network: the simulated one (default; FILL its fill rate, 0 to 1,
 // default 0.85) or none; headless, its ads run on the virtual clock and close themselves. A shipped
 // level table the game cannot play ends the program at start-up with exit code 3 and the reason in
-// the log (and, in a window, in a message box).
+// the log (and, in a window, in a message box). In a window, DECANT_FRAME_STATS=S logs every S
+// seconds how many frames ran and were drawn and what drawing cost ("[Frames] ...").
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "BootMeasurement.h"
 #include "Demo.h"
 #include "LevelTableGate.h"
 #include "Platform/Audio/SoundSynth.h"
@@ -28,6 +32,7 @@
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
@@ -38,6 +43,7 @@
 #include "Platform/Sdl/SdlWindowBackend.h"
 #include "Scripts/API/APIManager.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/Scenes/BootScene.h"
 #include "Scripts/Solver/LevelSolver.h"
 
@@ -53,6 +59,7 @@ struct Options {
     bool offline = false;
     int levels = -1;
     std::string ads = "sim";
+    bool measureBoot = false;
     bool ok = true;
 };
 
@@ -68,6 +75,7 @@ constexpr std::string_view kUsage =
     "usage: decant [--data-dir DIR] [--offline] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]\n"
     "              [--headless [--frames N] [--screenshot FILE] [--size WxH]]\n"
     "       decant --demo [--screenshot FILE --frames N] [--size WxH] [--grid 18]\n"
+    "       decant --measure-boot[-without-fixed-waits] [--data-dir DIR]   (boot figures only)\n"
     "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n"
     "--offline plays without the backend; requests wait in the queue for a later run.\n";
 
@@ -99,6 +107,9 @@ Options ParseOptions(int argc, char** argv) {
                 Platform::Log::Error("--ads takes sim, sim:FILL (FILL from 0 to 1) or off, not " + options.ads);
                 options.ok = false;
             }
+        } else if (arg == "--measure-boot" || arg == "--measure-boot-without-fixed-waits") {
+            options.headless = options.measureBoot = true;  // figures only: see BootMeasurement.h
+            GameManager::skipFixedBootWaitsForMeasurement = arg != "--measure-boot";
         } else if (arg == "--size" && hasValue) {
             options.ok = ParseSize(argv[++i], options.width, options.height) && options.ok;
         } else {
@@ -152,7 +163,7 @@ void LoadBoot() {
 
 int RunHeadless(const Options& options) {
     Platform::HeadlessApp app(60.0);
-    const bool drawing = !options.screenshot.empty();
+    const bool drawing = !options.screenshot.empty() || options.measureBoot;
     auto presentation = std::make_unique<Platform::HeadlessPresentation>(
         options.width, options.height, drawing ? Platform::HeadlessRenderer::Software : Platform::HeadlessRenderer::Null);
     Platform::HeadlessPresentation* view = presentation.get();
@@ -163,13 +174,16 @@ int RunHeadless(const Options& options) {
     const int frames = options.frames > 0                    ? options.frames
                        : options.autoplay                    ? std::numeric_limits<int>::max()
                                                              : 600;
+    std::optional<BootMeasurement> bootMeasurement;
+    if (options.measureBoot) bootMeasurement.emplace();
     int ran = 0;
     for (; ran < frames; ++ran) {
         if (driver && driver->finished()) break;
         app.AdvanceFrames(1);
+        if (bootMeasurement && bootMeasurement->AfterFrame()) break;
     }
     Platform::Log::Info("Ran " + std::to_string(ran) + " frames; scene " + Platform::SceneManager::ActiveSceneName());
-    if (drawing && !view->SavePng(options.screenshot)) return 1;
+    if (!options.screenshot.empty() && !view->SavePng(options.screenshot)) return 1;
     if (driver) {
         if (!driver->finished()) {
             Platform::Log::Error("[Autoplay] Ran out of frames before the levels were played");
@@ -188,9 +202,12 @@ int RunWindow(const Options& options) {
     app.SetBackend(std::move(window));
     if (const int refused = LevelTableGate::Check()) return refused;
     LoadBoot();
+    // The driver counts frames between its taps: in a window it keeps every frame coming.
+    std::optional<Platform::FrameDemand::Hold> autoplayPace;
     if (options.autoplay) {
         AutoplayDriver* driver = StartAutoplay(options.levels > 0 ? options.levels : std::numeric_limits<int>::max());
         driver->onFinished.AddForever([driver] { Platform::Application::Get().RequestQuit(driver->failed() ? 1 : 0); });
+        autoplayPace.emplace();
     }
     return app.Run();
 }

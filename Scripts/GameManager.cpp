@@ -130,10 +130,10 @@ Routine GameManager::C_InitGame() {
     }
     Log::Info("[GameManager][C_InitGame] Starting analytics");
     if (FirebaseManager::Instance) FirebaseManager::Instance->StartFirebase();
-    co_await WaitForSeconds(BOOT_STEP_DELAY);
+    if (!skipFixedBootWaitsForMeasurement) co_await WaitForSeconds(BOOT_STEP_DELAY);
 
     if (AdsManager::Instance) AdsManager::Instance->StartManager();
-    co_await WaitForSeconds(BOOT_STEP_DELAY);
+    if (!skipFixedBootWaitsForMeasurement) co_await WaitForSeconds(BOOT_STEP_DELAY);
 
     SceneManager::LoadScene("GameScene");
     _bootFinished = true;
@@ -273,8 +273,9 @@ void GameManager::CompleteSkippedLevel(bool p_showInterstitial) {
     DataManager* data = DataManager::Instance;
     // The milestone counts the skipped level itself (before the progress moves on).
     if (data && data->playerProgress) EventsManager::CompletedLevelsEvent(data->playerProgress->CurrentLevel());
-    if (data && data->playerProgress) data->playerProgress->LevelCompleted();
+    // As for a won level: the skipped level's state goes before the progress moves on.
     if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
+    if (data && data->playerProgress) data->playerProgress->LevelCompleted();
     GoToNextLevel(p_showInterstitial);
 }
 

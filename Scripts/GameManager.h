@@ -32,6 +32,9 @@ public:
     static constexpr float START_LEVEL_DELAY = 1.0f;
     static constexpr float BOOT_STEP_DELAY = 0.25f;
     static constexpr float BACKEND_START_TOLERANCE = 3.0f;
+    // For measuring the boot only (decant --measure-boot-without-fixed-waits): the boot goes
+    // through its two BOOT_STEP_DELAY pauses without waiting. Never set on a player's path.
+    static inline bool skipFixedBootWaitsForMeasurement = false;
 
     static GameManager* Instance;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Platform/Core/Log.h"
@@ -24,6 +25,15 @@ bool WellFormedKey(std::string_view key) {
     return key.size() == 86 && std::all_of(key.begin(), key.end(), [](char c) {
                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
            });
+}
+
+// The network's own account of what it paid, one line per impression, the revenue in full
+// precision: unattended runs reconcile it with what the game registered.
+void LogImpressionPaid(AdFormat format, const AdInfo& paid) {
+    char revenue[32];
+    std::snprintf(revenue, sizeof revenue, "%.17g", paid.revenue);
+    Log::Info(Format("[SimulatedAdNetwork] Paid {0} impression of {1}: revenue {2}", EnumName(format), paid.networkName,
+                     std::string(revenue)));
 }
 
 bool TaskLater(const auto& a, const auto& b) {
@@ -287,35 +297,42 @@ void SimulatedAdNetwork::LoadFullScreen(AdFormat format, std::string_view adUnit
 }
 
 void SimulatedAdNetwork::ShowFullScreen(AdFormat format, std::string_view adUnitId) {
-    std::lock_guard lock(_mutex);
-    FullScreenSlot& slot = SlotLocked(format);
-    const std::string unit(adUnitId);
-    auto fail = [&](AdErrorInfo error) {
-        const AdInfo info = InfoLocked(format, unit, slot.creative, -1.0);
-        PostLocked(kFailDelay, [this, format, unit, error, info] {
-            (format == AdFormat::Rewarded ? Rewarded.OnAdDisplayFailed : Interstitial.OnAdDisplayFailed).Raise(unit, error, info);
+    std::string shown;  // logged once the lock is released
+    {
+        std::lock_guard lock(_mutex);
+        FullScreenSlot& slot = SlotLocked(format);
+        const std::string unit(adUnitId);
+        auto fail = [&](AdErrorInfo error) {
+            const AdInfo info = InfoLocked(format, unit, slot.creative, -1.0);
+            PostLocked(kFailDelay, [this, format, unit, error, info] {
+                (format == AdFormat::Rewarded ? Rewarded.OnAdDisplayFailed : Interstitial.OnAdDisplayFailed).Raise(unit, error, info);
+            });
+        };
+        if (_card) {
+            fail({"Another full-screen ad is showing", AdErrorCode::FullscreenAdAlreadyShowing});
+            return;
+        }
+        if (!slot.ready) {
+            fail({"The ad is not ready", AdErrorCode::FullscreenAdNotReady});
+            return;
+        }
+        slot.ready = false;
+        OpenCard card;
+        card.format = format;
+        card.adUnitId = unit;
+        card.creative = slot.creative;
+        card.openedAt = NowLocked();
+        card.countdown = format == AdFormat::Rewarded ? _options.rewardedCountdown : _options.interstitialCountdown;
+        _card = card;
+        const AdInfo paid = InfoLocked(format, unit, card.creative, RevenueLocked(format));
+        PostLocked(kRevenueDelay, [this, format, unit, paid] {
+            LogImpressionPaid(format, paid);
+            (format == AdFormat::Rewarded ? Rewarded.OnAdRevenuePaid : Interstitial.OnAdRevenuePaid).Raise(unit, paid);
         });
-    };
-    if (_card) {
-        fail({"Another full-screen ad is showing", AdErrorCode::FullscreenAdAlreadyShowing});
-        return;
+        shown = Format("[SimulatedAdNetwork] Shown {0} of {1} ({2})", EnumName(format), card.creative.networkName,
+                       card.creative.name);
     }
-    if (!slot.ready) {
-        fail({"The ad is not ready", AdErrorCode::FullscreenAdNotReady});
-        return;
-    }
-    slot.ready = false;
-    OpenCard card;
-    card.format = format;
-    card.adUnitId = unit;
-    card.creative = slot.creative;
-    card.openedAt = NowLocked();
-    card.countdown = format == AdFormat::Rewarded ? _options.rewardedCountdown : _options.interstitialCountdown;
-    _card = card;
-    const AdInfo paid = InfoLocked(format, unit, card.creative, RevenueLocked(format));
-    PostLocked(kRevenueDelay, [this, format, unit, paid] {
-        (format == AdFormat::Rewarded ? Rewarded.OnAdRevenuePaid : Interstitial.OnAdRevenuePaid).Raise(unit, paid);
-    });
+    Log::Info(shown);
 }
 
 std::optional<AdCardView> SimulatedAdNetwork::ShownCard() const {
@@ -353,7 +370,10 @@ void SimulatedAdNetwork::CloseCard(bool) {
         auto hidden = [this, format = card.format, unit, info] {
             (format == AdFormat::Rewarded ? Rewarded.OnAdHidden : Interstitial.OnAdHidden).Raise(unit, info);
         };
-        auto reward = [this, unit, info] { Rewarded.OnAdReceivedReward.Raise(unit, AdReward{"reward", 1}, info); };
+        auto reward = [this, unit, info] {
+            Log::Info("[SimulatedAdNetwork] Reward earned for rewarded of " + info.networkName);
+            Rewarded.OnAdReceivedReward.Raise(unit, AdReward{"reward", 1}, info);
+        };
         if (!earned) {
             PostLocked(kCloseGap, hidden);
         } else if (_random.Value() < 0.5f) {
@@ -425,7 +445,10 @@ void SimulatedAdNetwork::PayBannerLocked() {
     _banner.paidForCreative = true;
     const AdInfo paid = InfoLocked(AdFormat::Banner, _banner.adUnitId, _banner.creative, RevenueLocked(AdFormat::Banner));
     const std::string unit = _banner.adUnitId;
-    PostLocked(kRevenueDelay, [this, unit, paid] { Banner.OnAdRevenuePaid.Raise(unit, paid); });
+    PostLocked(kRevenueDelay, [this, unit, paid] {
+        LogImpressionPaid(AdFormat::Banner, paid);
+        Banner.OnAdRevenuePaid.Raise(unit, paid);
+    });
 }
 
 void SimulatedAdNetwork::ShowBanner(std::string_view) {

@@ -11,6 +11,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/UIParticleBurst.h"
+#include "Scripts/Art/HintIconArt.h"
 #include "Scripts/Art/OverlayIcons.h"
 #include "Scripts/Data/LocalDatabase.h"
 #include "Scripts/FlaskData.h"
@@ -20,6 +21,7 @@
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
 #include "Scripts/UI/UIElementAnimation.h"
+#include "Scripts/UI/UIHintController.h"
 #include "Scripts/UI/UIIntroTutorial.h"
 #include "Scripts/UI/UIIntroTutorialBuilder.h"
 #include "Scripts/UI/UIItemElementController.h"
@@ -252,6 +254,68 @@ void BuildResultScreen(Transform& p_safeArea, MainGameCanvasManager& p_manager) 
     p_manager.resultScreen = result;
 }
 
+// The hint bulb in the safe area's top-left corner (the gear's place mirrored), its "FREE"/"AD"
+// badge below its right side, its spinner for the wait for an ad, and the dead-end notice under
+// the title.
+void BuildHintControls(Transform& p_safeArea, MainGameCanvasManager& p_manager) {
+    GameObject* rootObject = GameObject::Create("Hint", &p_safeArea);
+    rootObject->AddComponent<UI::RectTransform>()->Stretch();
+    auto* hint = rootObject->AddComponent<UIHintController>();
+
+    const float size = UIHintController::kButtonSize;
+    const float corner = UIHintController::kButtonFromCorner;
+    UI::RectTransform* button = AddRect("HintButton", rootObject->transform(), {0, 1}, {corner, -corner}, {size, size});
+    UI::Image* bulb = AddImage("icon", button->transform(), {0, 0}, {size, size}, Color(1, 1, 1, 0.96f), 0, HintIconArt::Sprite(size));
+    // The badge hangs below the bulb's right side: clear of the title (which starts 190 units in)
+    // and above the notice and the item buttons.
+    const Vec2 badgeAt{40, -40}, badgeSize{92, 40};
+    AddImage("badgeRing", button->transform(), badgeAt, badgeSize + Vec2{8, 8}, Color::White(), 24);
+    UI::Image* badge = AddImage("badge", button->transform(), badgeAt, badgeSize, Color::White(), 20);
+    UI::Label* badgeLabel = AddLabel("badgeLabel", button->transform(), badgeAt + Vec2{0, 1}, badgeSize, UIHintController::kFreeLabel, 28);
+    badgeLabel->SetShadow(Color(0, 0, 0, 0.3f), {0, -2}, 0);
+    hint->badgeFace = badge;
+    hint->badgeLabel = badgeLabel;
+
+    auto* element = button->gameObject().AddComponent<UIItemElementController>();
+    element->buttonType = E_ItemButtonType::none;
+    MultiTargetButton* multi = MakeButton(button->gameObject(), *bulb, 0.0f);
+    element->button = multi;
+    UI::Image* backdrop = AddImage("LoadingIcon", button->transform(), {0, 0}, {96, 96}, Color(0.06f, 0.03f, 0.16f, 0.88f), 48);
+    GameObject& loading = backdrop->gameObject();
+    UI::Image* arc = AddImage("spinner", loading.transform(), {0, 0}, {68, 68}, Color::White(), 0, OverlayIcons::SpinnerArc(68, 10));
+    loading.AddComponent<LoadingIcon>()->iconImage = arc;
+    loading.SetActive(false);
+    element->waitingForAdLoadingIcon = &loading;
+    hint->adWait = element;
+    hint->hintButton = multi;
+    multi->onClick.AddForever([handle = Handle<UIHintController>(hint)] {
+        if (UIHintController* h = handle.get()) h->HintButtonClicked();
+    });
+    UIElementAnimation* anim = AddAppear(button->gameObject(), E_ElementAppearAnimationType::popUp);
+    anim->showEaseType = Ease::OutBack;
+    anim->Initialize();
+    hint->buttonAnim = anim;
+
+    UI::RectTransform* notice = AddRect("DeadEndNotice", rootObject->transform(), {0.5f, 1.0f}, {0, -UIHintController::kNoticeFromTop},
+                                        {UIHintController::kNoticeWidth, UIHintController::kNoticeHeight});
+    UI::Label* text = AddLabel("text", notice->transform(), {0, 0}, {UIHintController::kNoticeWidth, UIHintController::kNoticeHeight},
+                               "", UIHintController::kNoticeFontSize);
+    text->SetColor(Color::FromBytes(255, 240, 214));
+    hint->noticeLabel = text;
+    hint->noticeAlpha = notice->gameObject().AddComponent<UI::AlphaGroup>();
+    hint->noticeRoot = &notice->gameObject();
+    notice->gameObject().SetActive(false);
+
+    // A restart gives the level its free hint again.
+    if (UIItemElementController* restart = p_manager.topBarController ? p_manager.topBarController->restartLevelButtonElement.get() : nullptr) {
+        if (MultiTargetButton* restartButton = restart->button.get()) {
+            restartButton->onClick.AddForever([handle = Handle<UIHintController>(hint)] {
+                if (UIHintController* h = handle.get()) h->LevelRestarted();
+            });
+        }
+    }
+}
+
 }  // namespace
 
 MainGameCanvasManager& GameCanvas::Build() {
@@ -285,6 +349,7 @@ MainGameCanvasManager& GameCanvas::Build() {
     BuildSkipButton(safe, *manager);
     BuildResultScreen(safe, *manager);
     manager->introTutorial = &BuildIntroTutorialOverlay(*safeObject);
+    BuildHintControls(safe, *manager);
     UISettingsPanel::Build(safe);  // last: the open panel covers everything else
     return *manager;
 }

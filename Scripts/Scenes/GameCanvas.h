@@ -2,7 +2,8 @@
 // loads: a dark underlay over the whole window, and inside the safe area the level title, the
 // top panel's three item buttons with their badges and loading spinners, the skip button, the
 // result screen (a title card, the next-level button, confetti) and the two markers between which
-// the level controller lays the flasks out, and the settings gear with its panel. Canvas units: 1080 x 1920 reference, phones fit its
+// the level controller lays the flasks out, the hint bulb with the dead-end notice, and the settings
+// gear with its panel. Canvas units: 1080 x 1920 reference, phones fit its
 // width, tablets and landscape windows its height.
 //
 // Layout, from the safe area's top: the title's middle 110 units down, the item buttons' middle

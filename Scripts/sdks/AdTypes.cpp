@@ -59,6 +59,7 @@ std::string_view EnumName(E_RewardedAdType p_type) {
         case E_RewardedAdType::skipLevel: return "skipLevel";
         case E_RewardedAdType::addNewFlask: return "addNewFlask";
         case E_RewardedAdType::undo: return "undo";
+        case E_RewardedAdType::hint: return "hint";
     }
     return "None";
 }

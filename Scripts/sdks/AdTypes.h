@@ -39,5 +39,6 @@ std::string_view EnumName(E_AdsEnvironment p_environment);
 // "Production" names Production; anything else is Development.
 E_AdsEnvironment AdsEnvironmentFromName(std::string_view p_name);
 
-enum class E_RewardedAdType : std::int32_t { None = 0, skipLevel = 1, addNewFlask = 2, undo = 3 };
+// hint: one hint of the level in play, shown at once.
+enum class E_RewardedAdType : std::int32_t { None = 0, skipLevel = 1, addNewFlask = 2, undo = 3, hint = 4 };
 std::string_view EnumName(E_RewardedAdType p_type);

@@ -17,6 +17,7 @@
 #include "Scripts/EventsManager/EventsManager.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/SoftHardCloseManager.h"
+#include "Scripts/UI/UIHintController.h"
 #include "Scripts/sdks/AdsIdsManager.h"
 #include "Scripts/sdks/EventExecutor.h"
 
@@ -627,9 +628,13 @@ void AdsManager::PayReward(E_RewardedAdType p_type) {
             break;
         case E_RewardedAdType::skipLevel:
             if (progress) EventsManager::CompletedLevelsEvent(progress->CurrentLevel());
-            if (progress) progress->LevelCompleted();
+            // The skipped level's state goes before the progress moves on, as for a won level.
             if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
+            if (progress) progress->LevelCompleted();
             if (GameManager::Instance) GameManager::Instance->GoToNextLevel(false);
+            break;
+        case E_RewardedAdType::hint:
+            if (UIHintController::Instance) UIHintController::Instance->HintRewardEarned();
             break;
         case E_RewardedAdType::None: break;
     }

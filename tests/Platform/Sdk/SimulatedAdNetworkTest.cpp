@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Core/Log.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Sdk/SimulatedAdNetwork.h"
 
@@ -147,6 +148,7 @@ TEST_F(SimulatedNetworkFixture, AShownInterstitialPausesTheAppPaysAndClosesOnlyA
 
     network->LoadInterstitial("unit");
     Run(3.0);
+    LogCapture log;
     network->ShowInterstitial("unit", "", "");
     EXPECT_FALSE(network->IsInterstitialReady("unit"));  // a shown ad is used up
     Run(0.5);
@@ -157,6 +159,15 @@ TEST_F(SimulatedNetworkFixture, AShownInterstitialPausesTheAppPaysAndClosesOnlyA
     ASSERT_EQ(revenues.size(), 1u);
     EXPECT_GE(revenues[0], 0.01);
     EXPECT_LE(revenues[0], 0.02);
+    // The network's own account, which unattended runs reconcile with the game's registry: one
+    // line for the show, one for the payment, its revenue exactly the one paid.
+    EXPECT_TRUE(log.Contains("[SimulatedAdNetwork] Shown Interstitial of " + network->ShownCard()->networkName));
+    std::vector<std::string> paid;
+    for (const std::string& line : log.Lines(LogType::Info)) {
+        if (line.starts_with("[SimulatedAdNetwork] Paid Interstitial impression of ")) paid.push_back(line);
+    }
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(std::stod(paid[0].substr(paid[0].rfind("revenue ") + 8)), revenues[0]);
 
     Run(5.0);
     EXPECT_TRUE(network->ShownCard()->closable);

@@ -1,0 +1,165 @@
+// The hint button and the dead-end notice of the game screen, both fed by the exact solver.
+//
+// After every change of the board (a pour, an undo, an extra flask, a restart, a new level) the
+// board is solved on a worker thread (BackgroundSolve); the main thread never searches. The
+// answer is the first pour of a shortest winning line, kept for the hint, or the proof that no
+// winning line exists from here. A search that gives up at its state limit is never a dead end: the
+// hint then comes from a second, weighted search.
+//
+// Hint: a light bulb at the title's left, mirroring the settings gear. The first hint of a level is
+// free; later ones are paid by a rewarded ad of type `hint`, whose reward (AdsManager::PayReward)
+// calls HintRewardEarned. The spent free hint is kept in the preferences with the level's number,
+// so it survives a quit mid-level; a restart (or the next level) gives a new one. A hint points the
+// tutorial's hand from the source flask to the receiver, over and over, while the source pulses,
+// until the board changes. On a board with no winning line the hint costs nothing, neither the
+// free hint nor an ad: the ad is offered only once the answer is known to be a move, and a dead end
+// shows the notice instead.
+//
+// Dead-end notice: a calm line under the title saying which help would open a way: undo (the fewest
+// moves back that reach a winnable board; one move is tried before an extra flask), an extra flask
+// (the board with one more empty flask, when the level has room for it), or else a restart. Each
+// help is itself checked by a solve, one after the other, on the worker. The notice waits for the
+// pour under way to end, and goes on the next change of the board. Never during the intro tutorial
+// or after the win.
+//
+// Every answer is checked against the board it was asked about: an answer about a board that has
+// changed since (even within the frame it lands in) is dropped. On the virtual clock the main
+// thread waits for each solve's worker as it starts, so the frame an answer lands on does not
+// depend on how busy the machine is; a window build never waits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Object.h"
+#include "Platform/Runtime/Routine.h"
+#include "Platform/Runtime/Routines.h"
+#include "Scripts/FlaskData.h"
+#include "Scripts/Solver/BackgroundSolve.h"
+#include "Scripts/Solver/LevelSolver.h"
+
+class Flask;
+class MultiTargetButton;
+class UIElementAnimation;
+class UIItemElementController;
+namespace Platform {
+class GameObject;
+class SpriteRenderer;
+class Transform;
+namespace UI {
+class AlphaGroup;
+class Image;
+class Label;
+}  // namespace UI
+}  // namespace Platform
+
+class UIHintController : public Platform::Component {
+public:
+    static constexpr float kButtonSize = 104.0f;
+    // The bulb's middle from the safe area's top-left corner: the gear's place, mirrored.
+    static constexpr float kButtonFromCorner = 82.0f;
+    // The notice's middle below the safe area's top: under the title's letters (which end about
+    // 145 down) and above the item buttons' count badges (which start 176 down).
+    static constexpr float kNoticeFromTop = 161.0f;
+    static constexpr float kNoticeFontSize = 36.0f;
+    static constexpr float kNoticeWidth = 900.0f;
+    static constexpr float kNoticeHeight = 28.0f;
+    static constexpr const char* kFreeLabel = "FREE";
+    static constexpr const char* kAdLabel = "AD";
+    // Preference: the level whose free hint is spent (absent: none spent).
+    static constexpr const char* kFreeHintSpentKey = "hintFreeSpentLevel";
+    static constexpr float kHandAtSourceSeconds = 0.7f;
+    static constexpr float kHandAtReceiverSeconds = 1.1f;
+    // Distinct states a hint solve may keep before the hint falls back to a weighted search.
+    static constexpr std::size_t kShortestStateLimit = 1'000'000;
+
+    enum class Help { None, Undo, ExtraFlask, Restart };
+
+    static UIHintController* Instance;
+
+    // Scene data.
+    Platform::Handle<MultiTargetButton> hintButton;
+    Platform::Handle<UIElementAnimation> buttonAnim;
+    // Carries the loading spinner and its five-second wait for an ad, as on the item buttons.
+    Platform::Handle<UIItemElementController> adWait;
+    Platform::Handle<Platform::UI::Image> badgeFace;
+    Platform::Handle<Platform::UI::Label> badgeLabel;
+    Platform::Handle<Platform::GameObject> noticeRoot;
+    Platform::Handle<Platform::UI::Label> noticeLabel;
+    Platform::Handle<Platform::UI::AlphaGroup> noticeAlpha;
+
+    void HintButtonClicked();
+    // The hint ad paid out: the hint is shown (at once, or when the board's answer lands).
+    void HintRewardEarned();
+    // The player restarted the level: its free hint is back.
+    void LevelRestarted();
+
+    bool FreeHintAvailable() const;
+    bool HintShowing() const { return _shownMove.from >= 0; }
+    LevelTools::SolverMove ShownMove() const { return _shownMove; }
+    bool NoticeShowing() const;
+    Help NoticeHelp() const { return _noticeShown ? _help : Help::None; }
+    std::string NoticeText() const;
+    // Whether the board in play has been answered (hint or dead end or neither).
+    bool BoardAnswered() const { return _boardAnswered; }
+
+    static std::string NoticeTextFor(Help p_help, int p_undoMoves);
+    static std::string_view EnumName(Help p_help);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    // One board to solve and what a winning line from it would mean.
+    struct Candidate {
+        Help help = Help::None;
+        int undoMoves = 0;
+        std::vector<FlaskData> board;
+    };
+    enum class Request { None, Free, Ad, Paid };
+
+    // What identifies the board in play: every slot, the undo depth, the level and the scene.
+    std::string CurrentBoardKey() const;
+    // Whether hints and notices apply now: a level in play, not won, no tutorial running.
+    bool LevelInPlay() const;
+    bool PourUnderWay() const;
+    void BoardChanged();
+    void StartSolve(std::vector<FlaskData> p_board, int p_weight);
+    void BoardAnswer(const LevelTools::SolveResult& p_result, bool p_weighted);
+    void StartDeadEndChecks();
+    void NextCandidate();
+    void CandidateAnswer(const LevelTools::SolveResult& p_result);
+    void ServeRequest();
+    void ShowHint(LevelTools::SolverMove p_move);
+    void HideHint();
+    void ShowNotice();
+    void HideNotice();
+    void RefreshButton();
+    Platform::Routine C_PointHand(Platform::Handle<Flask> p_source, Platform::Handle<Flask> p_receiver);
+
+    BackgroundSolve _solve;
+    std::string _boardKey;
+    std::string _solvingKey;  // the board the running solve is about
+    bool _boardAnswered = false;
+    LevelTools::SolverMove _hintMove;
+    bool _deadEnd = false;
+    std::vector<Candidate> _candidates;
+    std::size_t _nextCandidate = 0;
+    bool _helpKnown = false;
+    Help _help = Help::None;
+    int _undoMoves = 0;
+    bool _noticeShown = false;
+    Request _request = Request::None;
+    int _requestLevel = 0;
+
+    LevelTools::SolverMove _shownMove;
+    Platform::RoutineHandle _pointHand;
+    Platform::Handle<Platform::GameObject> _glow;
+    bool _buttonShown = false;
+    int _badgeFree = -1;  // -1 unknown, 0 "AD", 1 "FREE"
+};

@@ -102,7 +102,11 @@ std::string UIHintController::NoticeTextFor(Help p_help, int p_undoMoves) {
     return "";
 }
 
-void UIHintController::Awake() { Instance = this; }
+void UIHintController::Awake() {
+    Instance = this;
+    // The main thread waits for each worker on the virtual clock: it must not be starved there.
+    _solve.SetLowPriority(!OnVirtualClock());
+}
 
 void UIHintController::OnDestroy() {
     _solve.Cancel();

@@ -10,6 +10,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/Application.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
@@ -90,6 +91,8 @@ int Run(int argc, char** argv) {
     Platform::Application::SetTargetFrameRate(60);
     Platform::Application::SetScreenSleepAllowed(false);
     Platform::SceneManager::LoadSceneImmediately(scene);
+    // A diagnostic of the drawing: every frame is drawn, so its cost shows at the full rate.
+    const Platform::FrameDemand::Hold everyFrame;
     return app.Run();
 }
 

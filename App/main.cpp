@@ -14,7 +14,8 @@
 // a window). --ads picks the ad network: the simulated one (default; FILL its fill rate, 0 to 1,
 // default 0.85) or none; headless, its ads run on the virtual clock and close themselves. A shipped
 // level table the game cannot play ends the program at start-up with exit code 3 and the reason in
-// the log (and, in a window, in a message box).
+// the log (and, in a window, in a message box). In a window, DECANT_FRAME_STATS=S logs every S
+// seconds how many frames ran and were drawn and what drawing cost ("[Frames] ...").
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -31,6 +32,7 @@
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
@@ -200,9 +202,12 @@ int RunWindow(const Options& options) {
     app.SetBackend(std::move(window));
     if (const int refused = LevelTableGate::Check()) return refused;
     LoadBoot();
+    // The driver counts frames between its taps: in a window it keeps every frame coming.
+    std::optional<Platform::FrameDemand::Hold> autoplayPace;
     if (options.autoplay) {
         AutoplayDriver* driver = StartAutoplay(options.levels > 0 ? options.levels : std::numeric_limits<int>::max());
         driver->onFinished.AddForever([driver] { Platform::Application::Get().RequestQuit(driver->failed() ? 1 : 0); });
+        autoplayPace.emplace();
     }
     return app.Run();
 }

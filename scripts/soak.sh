@@ -8,16 +8,16 @@
 # seed; --seed N repeats a run) and a throwaway `decant-server` on a free loopback port (the
 # development credentials of scripts/dev-credentials.sh, its own SQLite store in the run's folder).
 # The run fails when:
-# - the game does not exit 0, or its log has an error line: a line the log marks with the error or
-#   exception level ("error: " / "exception: " at the start of the line; the markup of
-#   Platform/Core/Log), or the server's log reports a failed request;
+# - the game does not exit 0 (or runs past a generous wall-clock limit), or its log has an error
+#   line: a line the log writes at the error or exception level, which Platform/Core/Log marks with
+#   "error: " or "exception: " at the start of the line (a colour such as <color=red> is markup of
+#   the text, not a level: the ad network's "No fill" lines are red information, not errors); or the
+#   server's log shows a request answered with an error;
 # - progress is not exact: levels 1..LEVELS each loaded once and in order, each won (the saved
 #   progress reaches LEVELS + 1, the driver played LEVELS levels);
 # - resident memory is not flat: VmRSS, read from /proc/PID/status from outside the process when
-#   the game loads a sample level, must stay within 5 % of the baseline at every later sample.
-#   The samples are levels 1, 100, 200 and 300 (for a shorter run: 1 and thirds of LEVELS). The
-#   baseline is the sample at level 1 when the game loads it... see BASELINE below for why it is
-#   the second sample instead;
+#   the game logs the load of a sample level, must be within 5 % of the baseline (level 10, after
+#   the warm-up) at levels 100, 200 and 300 (a shorter run samples thirds of it). See BASELINE below;
 # - an ad is not accounted: every interstitial the network shows is displayed by the game, and every
 #   impression the network pays (its "Paid ... revenue R" lines) reaches the revenue registry: the
 #   registry's file at the end holds exactly the impressions paid since its last fifteen-interstitial
@@ -31,14 +31,17 @@
 # It prints a short report: seed, fill rate, levels, resident memory at the samples, frames, wall
 # time, ads shown and paid, registry entries, requests.
 #
-# BASELINE: level 1 loads during the boot, before the first game frame is drawn: fonts, glyph and
-# mesh caches, the ad network's first creatives and the analytics and attribution sinks are not yet
-# warm, so resident memory legitimately grows between level 1 and the first hundred levels (levels
-# add flasks and colours up to the table's largest boards, whose vertex buffers the renderer keeps).
-# The flatness claim is about a long session not growing, so the baseline is the second sample
-# (level 100 in the full run) and the later samples (200, 300) must be within 5 % of it; level 1 is
-# reported beside it. In a short run (LEVELS < 300) the samples are thirds of the run, and the same
-# rule applies from the second sample on.
+# BASELINE: level 10, i.e. resident memory when level 10 loads, after a warm-up of nine levels.
+# The load of level 1 comes early in the boot, before the game scene is built, the fonts and glyphs
+# are cached, the SDKs and the ad network are started and a board, a result screen and an
+# interstitial card have been seen: it is about half the memory of a running game and no baseline.
+# The first levels then still fill caches that stay (the flask pool grows with the boards, the ad
+# card and the result screen are built on first use): a 300-level run measured 17.4 MB at level 1,
+# 32.8 MB at level 2, 33.2 MB at levels 3 to 6, and 33.5 MB at every level from 7 to 300; another
+# run had 32.0 MB at level 2. Level 2 as the baseline would put the warm-up itself (up to 5 %) into
+# the margin, so the baseline is taken once it is over, at level 10. Against it the samples at
+# levels 100, 200 and 300 (for a shorter run: a third, two thirds and the last level) must be within
+# 5 %. Level 1's sample is reported beside them. A run of fewer than 12 levels checks no memory.
 #
 # The game is $DECANT_BUILD_DIR/decant and the server $DECANT_BUILD_DIR/Server/decant-server
 # (default build/); build them first (scripts/build.sh). The run's files stay in a temporary folder
@@ -55,7 +58,7 @@ done
 DECANT_DEV="$(bash "$root/scripts/dev-credentials.sh")"
 export DECANT_DEV
 exec python3 - "$@" <<'PY'
-import json, os, random, re, shutil, signal, subprocess, sys, tempfile, time
+import atexit, json, os, random, re, shutil, signal, subprocess, sys, tempfile, threading, time
 
 GAME = os.environ["DECANT_GAME"]
 SERVER = os.environ["DECANT_SERVER"]
@@ -88,10 +91,14 @@ if seed is None:
 # A fill rate between 0.3 and 1: low enough that the game's retry back-off runs, high enough that
 # a short run still shows interstitials.
 fill = round(random.Random(seed).uniform(0.3, 1.0), 3)
+WARM = 10  # the baseline: the load of level 10, after the warm-up (see BASELINE)
 if levels >= 300:
-    samples = [1, 100, 200, 300]
+    checked = [100, 200, 300]
+elif levels >= WARM + 2:
+    checked = sorted({max(WARM + 1, levels // 3), max(WARM + 1, 2 * levels // 3), levels})
 else:
-    samples = sorted({1, max(2, levels // 3), max(3, 2 * levels // 3), levels})
+    checked = []
+samples = sorted({1, WARM, *checked}) if checked else [1]
 print(f"soak: seed {seed}, fill rate {fill}, {levels} levels, memory samples at levels {samples}", flush=True)
 
 work = tempfile.mkdtemp(prefix="decant-soak-")
@@ -135,6 +142,8 @@ if port is None:
     print(f"soak: files kept in {work}", file=sys.stderr)
     sys.exit(1)
 url = f"wss://127.0.0.1:{port}/"
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+atexit.register(stop_server)
 
 # ---- The game --------------------------------------------------------------------------------------
 def rss_kb(pid):
@@ -152,6 +161,16 @@ command = [GAME, "--headless", "--autoplay", "--levels", str(levels), "--ads", f
 print(f"soak: decant-server on {url}; running {' '.join(command)}", flush=True)
 started = time.monotonic()
 game = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+atexit.register(lambda: game.poll() is None and game.kill())
+# A game that hangs is a failure, not a stuck CI job: levels take a few seconds each on this machine.
+limit = 120 + 30 * levels
+timed_out = threading.Event()
+def on_time_out():
+    timed_out.set()
+    game.kill()
+watchdog = threading.Timer(limit, on_time_out)
+watchdog.daemon = True
+watchdog.start()
 load_re = re.compile(r"^\[LoadLevelData\] loaded level data index (\d+) ")
 rss = {}
 rss_profile = []  # (level, kB) at every level load
@@ -171,11 +190,14 @@ with open(game_log_path, "w") as log:
                 rss_profile.append((level, kb))
                 if level in samples and level not in rss:
                     rss[level] = kb
-                    print(f"soak: level {level}: resident {kb / 1024:.1f} MB "
+                    print(f"soak: level {level}{' (baseline)' if level == WARM else ''}: resident {kb / 1024:.1f} MB "
                           f"({time.monotonic() - started:.0f} s)", flush=True)
 status = game.wait()
+watchdog.cancel()
 wall = time.monotonic() - started
 stop_server()
+if timed_out.is_set():
+    fail(f"the game was still running after {limit} s and was killed")
 server_log.close()
 with open(os.path.join(work, "rss.csv"), "w") as f:
     f.write("level,vmrss_kb\n" + "".join(f"{l},{k}\n" for l, k in rss_profile))
@@ -233,14 +255,13 @@ for dirpath, _, names in os.walk(data):
 missing = [l for l in samples if l not in rss]
 if missing:
     fail(f"no resident memory sample at levels {missing}")
-elif len(samples) >= 3:
-    base_level = samples[1]
-    base = rss[base_level]
-    for l in samples[2:]:
+elif checked:
+    base = rss[WARM]
+    for l in checked:
         change = (rss[l] - base) / base
         if abs(change) > TOLERANCE:
             fail(f"resident memory at level {l} is {rss[l] / 1024:.1f} MB, {change * 100:+.1f} % against "
-                 f"{base / 1024:.1f} MB at level {base_level} (allowed: 5 %)")
+                 f"{base / 1024:.1f} MB at level {WARM}, after the warm-up (allowed: 5 %)")
 
 # ---- Ads -------------------------------------------------------------------------------------------
 shown_re = re.compile(r"^\[SimulatedAdNetwork\] Shown (\w+) of ")
@@ -374,8 +395,10 @@ peak = max((k for _, k in rss_profile), default=0)
 print("soak: ---- report ----")
 print(f"soak: seed {seed}, fill rate {fill}, levels {levels} (loads {len(loads)}, saved progress "
       f"{progress.get('currentLevel')}), exit status {status}")
-print("soak: resident memory: " + ", ".join(f"level {l} {mb(l)}" for l in samples) +
-      (f" (baseline level {samples[1]}; highest at a level load {peak / 1024:.1f} MB)" if len(samples) >= 3 else ""))
+def label(level):
+    return f"level {level} (baseline)" if level == WARM else f"level {level}"
+print("soak: resident memory: " + ", ".join(f"{label(l)} {mb(l)}" for l in samples) +
+      f"; highest at a level load {peak / 1024:.1f} MB")
 print(f"soak: frames {frames}, wall time {wall:.1f} s, {len(warnings)} warning lines, {len(error_lines)} error lines")
 print(f"soak: ads: interstitials shown {shown['Interstitial']} (displayed by the game {displayed}), rewarded shown "
       f"{shown['Rewarded']}, rewards {rewards_earned}; impressions paid {len(paid)} (banner "

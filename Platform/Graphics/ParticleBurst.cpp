@@ -6,6 +6,7 @@
 #include "Platform/Graphics/ParticleMotion.h"
 #include "Platform/Graphics/ProceduralTextures.h"
 #include "Platform/Graphics/WorldRenderer.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Runtime/Transform.h"
 
@@ -43,7 +44,11 @@ void ParticleBurst::Simulate(float seconds) {
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-void ParticleBurst::Update() { Simulate(Time::deltaTime()); }
+void ParticleBurst::Update() {
+    if (_particles.empty()) return;
+    Simulate(Time::deltaTime());
+    FrameDemand::Request();  // the step moved them, and the last one leaving is a change too
+}
 
 void ParticleBurst::Draw(WorldDrawContext& context) {
     if (_particles.empty()) return;

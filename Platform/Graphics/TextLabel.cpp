@@ -8,6 +8,7 @@
 #include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
 #include "Platform/Graphics/WorldRenderer.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Transform.h"
 
 namespace Platform {
@@ -19,6 +20,7 @@ void TextLabel::SetText(std::string text) {
     _text = std::move(text);
     _codepoints = DecodeUtf8(_text);
     _layoutDirty = true;
+    FrameDemand::Request();
 }
 
 void TextLabel::SetFontSize(float worldUnits) {

@@ -12,6 +12,7 @@
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Sdk/AdDisplay.h"
 #include "Platform/Sdk/AdMediationSdk.h"
@@ -179,7 +180,22 @@ void AdOverlay::BeginFrame() {
     AdDisplay* display = ActiveDisplay();
     if (!display) return;
     display->Tick(Time::unscaledTimeAsDouble());
-    if (!display->ShownCard()) return;
+    // The window draws only frames that changed: a banner coming, going or changing is one, and
+    // a card is drawn every frame while it is up (its countdown runs).
+    static std::string shownBanner;
+    const auto banner = display->ShownBanner();
+    std::string nowShown = banner ? banner->networkName + '\n' + banner->creative + '\n' +
+                                        std::to_string(banner->creativeIndex) + (banner->adaptive ? "a" : "")
+                                  : std::string();
+    if (nowShown != shownBanner) {
+        shownBanner = std::move(nowShown);
+        FrameDemand::Request();
+    }
+    static bool cardShown = false;
+    const bool card = display->ShownCard().has_value();
+    if (card || card != cardShown) FrameDemand::Request();
+    cardShown = card;
+    if (!card) return;
     // The card covers the game: it takes every press; a release on its close control closes it.
     const int width = Screen::width();
     const int height = Screen::height();

@@ -20,7 +20,11 @@ void PresentationBackend::PollEvents() {
 }
 
 void PresentationBackend::Draw() {
-    if (RenderBackend* backend = renderer()) FrameRenderer::DrawFrame(*backend);
+    if (!CanBeSeen()) return;
+    RenderBackend* backend = renderer();
+    if (!backend) return;
+    FrameRenderer::DrawFrame(*backend);
+    ++_presentedFrames;
 }
 
 }  // namespace Platform

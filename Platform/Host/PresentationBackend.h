@@ -1,7 +1,8 @@
 // The frame backend of a device with a screen: at the input step it collects the device's events
 // (CollectEvents, which a device backend overrides), turns them into the frame's touches and
 // delivers pointer events to the UI (colliders see the touches the UI left); at the drawing step it
-// draws the frame on its renderer (FrameRenderer: the world, then the canvases).
+// draws the frame on its renderer (FrameRenderer: the world, then the canvases), unless the
+// device says nothing could be seen (CanBeSeen), and counts the frames it presented.
 //
 // This is where the services below meet: Graphics, UI and Input know nothing of each other's
 // frame, and nothing of the device; a device backend (Platform/Sdl, or a later one) derives from
@@ -19,10 +20,15 @@ public:
     void Draw() override;
 
     virtual RenderBackend* renderer() = 0;
+    // Frames drawn and presented since the backend was made.
+    long long presentedFrames() const { return _presentedFrames; }
 
 protected:
     // Queues the device's pointer events (Input::QueueEvent) and raises its notifications.
     virtual void CollectEvents() {}
+
+private:
+    long long _presentedFrames = 0;
 };
 
 }  // namespace Platform

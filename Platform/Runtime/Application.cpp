@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Runtime/Time.h"
@@ -47,10 +50,16 @@ std::string_view EnumName(RuntimePlatform platform) {
     return "LinuxPlayer";
 }
 
+void FrameBackend::WaitForEvents(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
 Application::Application() {
     DECANT_ASSERT(!g_current, "only one Application at a time: destroy the previous one first");
     g_current = this;
     _backend = std::make_unique<FrameBackend>();
+    _pacer.SetFullRate(g_targetFrameRate);
+    FrameDemand::Reset();
 }
 
 Application::~Application() {
@@ -69,7 +78,20 @@ void Application::SetBackend(std::unique_ptr<FrameBackend> backend) {
     _backend->SetScreenSleepAllowed(g_screenSleepAllowed);
 }
 
-void Application::RunFrame(double deltaSeconds) {
+void Application::RunFrame(double deltaSeconds) { StepFrame(deltaSeconds, nullptr); }
+
+double Application::RunPacedFrame(double now) {
+    const double delta = _pacedBefore ? std::max(0.0, now - _lastPacedFrame) : 0.0;
+    _pacedBefore = true;
+    _lastPacedFrame = now;
+    FrameNeed need = StepFrame(delta, &now);
+    ReportStatistics(now);
+    // What was asked after the drawing (destruction, a scene load) is drawn in the next frame.
+    need = std::max(need, FrameDemand::Pending());
+    return _pacer.NextFrameAt(now, need, _backend->CanBeSeen(), Routines::SecondsUntilNextDue());
+}
+
+FrameNeed Application::StepFrame(double deltaSeconds, const double* pacedAt) {
     deltaSeconds = std::clamp(deltaSeconds, 0.0, kMaxFrameDelta);
     Time::BeginFrame(deltaSeconds);
     World& world = World::Get();
@@ -96,26 +118,57 @@ void Application::RunFrame(double deltaSeconds) {
     Time::SetEndOfFrame(true);
     Routines::ResumeEndOfFrame();
     Time::SetEndOfFrame(false);
-    _backend->Draw();
+    const FrameNeed need = FrameDemand::Take();
+    if (!pacedAt) {
+        _backend->Draw();
+    } else if (_pacer.ShouldDraw(*pacedAt, need, _backend->CanBeSeen())) {
+        DrawPaced(*pacedAt);
+    }
     world.ProcessDestroyed();
     SceneManager::ProcessPendingLoad();
+    return need;
+}
+
+void Application::DrawPaced(double now) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = _statistics.every > 0 ? Clock::now() : Clock::time_point{};
+    _backend->Draw();
+    _pacer.Drawn(now);
+    if (_statistics.every <= 0) return;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ++_statistics.drawn;
+    _statistics.drawSeconds += seconds;
+    _statistics.longestDraw = std::max(_statistics.longestDraw, seconds);
+}
+
+void Application::ReportStatistics(double now) {
+    FrameStatistics& s = _statistics;
+    if (s.every <= 0) return;
+    if (s.since < 0) s.since = now;
+    ++s.frames;
+    const double span = now - s.since;
+    if (span < s.every) return;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "[Frames] %.1f s: %d frames run, %d drawn (%.1f a second); drawing %.2f ms a frame on average, "
+                  "%.2f ms at most",
+                  span, s.frames, s.drawn, s.drawn / span, s.drawn ? 1000.0 * s.drawSeconds / s.drawn : 0.0,
+                  1000.0 * s.longestDraw);
+    Log::Info(line);
+    s = FrameStatistics{s.every, now};
 }
 
 int Application::Run() {
+    if (const char* every = std::getenv("DECANT_FRAME_STATS")) SetFrameStatistics(std::atof(every));
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    auto nextFrame = last;
+    const auto start = Clock::now();
+    const auto seconds = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     while (!_quitRequested) {
-        const auto now = Clock::now();
-        const double delta = std::chrono::duration<double>(now - last).count();
-        last = now;
-        RunFrame(delta);
-        const int fps = std::max(1, g_targetFrameRate);
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-        nextFrame += period;
-        const auto after = Clock::now();
-        if (nextFrame < after - period) nextFrame = after;  // fell behind: do not rush to catch up
-        std::this_thread::sleep_until(nextFrame);
+        const double next = RunPacedFrame(seconds());
+        if (_quitRequested) break;
+        // Behind (a slow frame): the next one runs at once, without rushing to catch up.
+        const double wait = next - seconds();
+        if (wait > 0) _backend->WaitForEvents(wait);
     }
     OnQuit.Raise();
     return _exitCode;
@@ -128,7 +181,10 @@ void Application::RequestQuit(int exitCode) {
 
 void Application::SetTargetFrameRate(int framesPerSecond) {
     g_targetFrameRate = framesPerSecond > 0 ? framesPerSecond : 60;
-    if (g_current) g_current->_backend->OnTargetFrameRateChanged(g_targetFrameRate);
+    if (g_current) {
+        g_current->_pacer.SetFullRate(g_targetFrameRate);
+        g_current->_backend->OnTargetFrameRateChanged(g_targetFrameRate);
+    }
 }
 int Application::TargetFrameRate() { return g_targetFrameRate; }
 

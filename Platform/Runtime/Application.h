@@ -5,14 +5,18 @@
 // end-of-frame waits -> drawing -> deferred destruction and scene loads.
 //
 // The backend is what the device provides: a window with its event pump and renderer, or nothing
-// at all for headless runs. Run() paces real frames at the target frame rate; RunFrame() advances
-// one frame by a given delta (the headless virtual clock uses it).
+// at all for headless runs. Run() paces real frames (RunPacedFrame): a frame is drawn only when
+// something in it asked to be seen (FrameDemand.h), at the target frame rate while things move, at
+// the ambient rate while only ambient effects do; between frames the loop waits in the backend,
+// which returns at once on input. RunFrame() advances one frame by a given delta and always draws
+// it (the headless virtual clock uses it, so headless runs stay frame by frame).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "Platform/Core/Event.h"
+#include "Platform/Runtime/FramePacer.h"
 
 namespace Platform {
 
@@ -28,6 +32,11 @@ public:
     virtual void Draw() {}
     virtual void SetScreenSleepAllowed(bool /*allowed*/) {}
     virtual void OnTargetFrameRateChanged(int /*framesPerSecond*/) {}
+    // False while nothing drawn could be seen (a hidden or minimised window): the paced loop
+    // then draws nothing.
+    virtual bool CanBeSeen() const { return true; }
+    // Between paced frames: returns after the seconds, or earlier when the device has an event.
+    virtual void WaitForEvents(double seconds);
 };
 
 class Application {
@@ -44,9 +53,19 @@ public:
     void SetBackend(std::unique_ptr<FrameBackend> backend);
     FrameBackend* backend() const { return _backend.get(); }
 
+    // One frame by the delta, drawn whatever it asked for.
     void RunFrame(double deltaSeconds);
+    // One frame of the real-time loop, begun at `now` (seconds on the loop's clock, rising): it
+    // runs on the time since the previous paced frame and is drawn when it asked to be. Returns
+    // when the next frame is due.
+    double RunPacedFrame(double now);
     // Real-time loop until a quit request; returns the exit code.
     int Run();
+    FramePacer& pacer() { return _pacer; }
+    // The paced loop logs, every `seconds` (0: never), how many frames ran and were drawn and what
+    // drawing cost in wall time: "[Frames] ...". Run() turns it on from the environment variable
+    // DECANT_FRAME_STATS (seconds).
+    void SetFrameStatistics(double seconds) { _statistics.every = seconds; }
     void RequestQuit(int exitCode = 0);
     bool quitRequested() const { return _quitRequested; }
 
@@ -66,7 +85,26 @@ public:
     static inline Event<> OnQuit;
 
 private:
+    // The frame's passes; draws when `pacedAt` is null or the pacer lets the frame at that time
+    // be drawn. Returns what the frame asked for.
+    FrameNeed StepFrame(double deltaSeconds, const double* pacedAt);
+
+    struct FrameStatistics {
+        double every = 0;
+        double since = -1;
+        int frames = 0;
+        int drawn = 0;
+        double drawSeconds = 0;
+        double longestDraw = 0;
+    };
+    void DrawPaced(double now);
+    void ReportStatistics(double now);
+
     std::unique_ptr<FrameBackend> _backend;
+    FramePacer _pacer;
+    FrameStatistics _statistics;
+    double _lastPacedFrame = 0;
+    bool _pacedBefore = false;
     double _fixedAccumulator = 0;
     bool _quitRequested = false;
     int _exitCode = 0;

@@ -1,6 +1,7 @@
 #include "Platform/Runtime/Component.h"
 
 #include "Platform/Core/Assert.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/World.h"
 
@@ -24,6 +25,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    FrameDemand::Request();
     if (!_gameObject || !_gameObject->activeInHierarchy() || _destroyRequested) return;
     if (enabled && !_enableDelivered) {
         if (!_awoken) {

@@ -1,6 +1,7 @@
 #include "Platform/Runtime/GameObject.h"
 
 #include "Platform/Core/Assert.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/World.h"
 
@@ -17,6 +18,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     raw->_transform = transform.get();
     raw->Attach(std::move(transform));
     if (parent) raw->_transform->SetParent(parent, false);
+    FrameDemand::Request();
     return raw;
 }
 
@@ -47,7 +49,10 @@ void GameObject::SetActive(bool active) {
     const bool was = activeInHierarchy();
     _activeSelf = active;
     const bool now = activeInHierarchy();
-    if (was != now) PropagateActivation(now);
+    if (was != now) {
+        FrameDemand::Request();
+        PropagateActivation(now);
+    }
 }
 
 void GameObject::PropagateActivation(bool nowActive) {

@@ -1,12 +1,14 @@
 #include "Platform/Runtime/Routines.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Time.h"
 
 namespace Platform {
@@ -243,6 +245,34 @@ std::size_t Routines::RunningCount() {
     return count;
 }
 
+double Routines::SecondsUntilNextDue() {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& task : S().tasks) {
+        if (task->finished || task->stack.empty()) continue;
+        const RoutineWait& wait = task->stack.back().promise().wait;
+        switch (wait.kind) {
+            case RoutineWait::Kind::Seconds: {
+                double seconds = 0;
+                if (wait.unscaled) {
+                    seconds = wait.until - Time::unscaledTimeAsDouble();
+                } else if (Time::timeScale() > 0) {
+                    seconds = (wait.until - Time::timeAsDouble()) / Time::timeScale();
+                } else {
+                    continue;  // game time stands still
+                }
+                soonest = std::min(soonest, std::max(0.0, seconds));
+                break;
+            }
+            case RoutineWait::Kind::NextFrame:
+            case RoutineWait::Kind::EndOfFrame:
+            case RoutineWait::Kind::None: return 0;
+            case RoutineWait::Kind::Until:
+            case RoutineWait::Kind::Child: break;
+        }
+    }
+    return soonest;
+}
+
 namespace {
 
 // One scheduler pass: every task alive at entry whose wait `isDue` accepts is resumed. Routines
@@ -259,7 +289,11 @@ void ResumePass(IsDueFn&& isDue) {
             Finish(task);
             continue;
         }
-        if (isDue(task)) Step(task);
+        if (isDue(task)) {
+            Step(task);
+            // A routine that resumed may have changed what is on screen.
+            FrameDemand::Request();
+        }
         if (task.stopRequested && !task.finished) Finish(task);
     }
     --s.passDepth;

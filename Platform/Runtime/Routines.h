@@ -24,6 +24,9 @@ public:
     static void StopOwnedBy(const Component* owner);
     static void StopAll();
     static std::size_t RunningCount();
+    // Real seconds until the earliest waiting routine is due on its clock: 0 for one waiting for
+    // the next frame, infinity when none waits for a time (a condition is checked every frame).
+    static double SecondsUntilNextDue();
 
     // Frame loop passes.
     static void ResumeDue();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/World.h"
 
 namespace Platform {
@@ -37,6 +38,7 @@ void SceneManager::LoadSceneImmediately(const std::string& name) {
         return;
     }
     S().pending.reset();
+    FrameDemand::Request();
     World::Get().UnloadSceneObjects();
     S().active = name;
     const auto builder = S().builders[name];  // a copy: the builder may register scenes

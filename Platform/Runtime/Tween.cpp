@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/FrameDemand.h"
+#include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Object.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Runtime/Transform.h"
@@ -24,6 +26,26 @@ struct Registry {
 Registry& R() {
     static Registry registry;
     return registry;
+}
+
+// A tween whose target is a disabled component or sits on an inactive object changes nothing
+// that is drawn. A tween without
+// a target, or with one of another kind, is taken as visible.
+bool TargetVisible(const TweenCore& core) {
+    const Object* target = core.target;
+    if (!target) return true;
+    if (const auto* component = dynamic_cast<const Component*>(target)) {
+        return component->isActiveAndEnabled();
+    }
+    if (const auto* object = dynamic_cast<const GameObject*>(target)) return object->activeInHierarchy();
+    return true;
+}
+
+// What the tween that just stepped asks of the window (checked until the strongest is known).
+void AskForFrame(const TweenCore& core, FrameNeed& need) {
+    const FrameNeed asked = core.ambient ? FrameNeed::Ambient : FrameNeed::Full;
+    if (asked <= need || !TargetVisible(core)) return;
+    need = asked;
 }
 
 void SafeInvoke(const std::function<void()>& callback, const char* what) {
@@ -253,6 +275,10 @@ Tween& Tween::SetUpdate(bool unscaled) {
     if (_core) _core->unscaled = unscaled;
     return *this;
 }
+Tween& Tween::SetAmbient(bool ambient) {
+    if (_core) _core->ambient = ambient;
+    return *this;
+}
 Tween& Tween::OnStart(std::function<void()> callback) {
     if (_core) _core->onStart = std::move(callback);
     return *this;
@@ -425,6 +451,7 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
     const std::uint64_t frame = Time::frameCount();
     // Tweens made during the pass (by callbacks) start next frame: iterate the count at entry.
     const std::size_t count = registry.tweens.size();
+    FrameNeed need = FrameNeed::None;
     for (std::size_t i = 0; i < count; ++i) {
         TweenCore& core = *registry.tweens[i];
         if (core.killed || core.completed || core.inSequence) continue;
@@ -432,7 +459,12 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
             core.killed = true;
             continue;
         }
-        if (core.createdFrame == frame) continue;
+        if (core.createdFrame == frame) {
+            FrameDemand::Request();  // it starts next frame: keep the frames coming
+            continue;
+        }
+        // Asked also while a delay runs, so the tween starts on time.
+        AskForFrame(core, need);
         core.elapsed += core.unscaled ? unscaledDeltaTime : deltaTime;
         if (core.elapsed < core.delay) continue;
         if (!core.started) {
@@ -459,6 +491,8 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
         return core->killed || core->completed || core->inSequence;
     });
     registry.stepping = false;
+    if (need == FrameNeed::Full) FrameDemand::Request();
+    if (need == FrameNeed::Ambient) FrameDemand::RequestAmbient();
 }
 
 }  // namespace Platform

@@ -59,6 +59,9 @@ public:
     Tween& SetRelative(bool relative = true);
     // On the unscaled clock.
     Tween& SetUpdate(bool unscaled);
+    // An endless background effect: a window draws its steps at the ambient rate while nothing
+    // else moves (FrameDemand.h). Every other running tween asks for full-rate frames.
+    Tween& SetAmbient(bool ambient = true);
     Tween& OnStart(std::function<void()> callback);
     Tween& OnUpdate(std::function<void()> callback);
     Tween& OnComplete(std::function<void()> callback);

@@ -29,6 +29,7 @@ struct TweenCore {
     std::shared_ptr<AnimationCurve> curve;
     bool relative = false;
     bool unscaled = false;
+    bool ambient = false;
 
     std::function<void(bool relative)> capture;              // reads the start value
     std::function<void(float eased, int loopIndex)> apply;  // writes the value at a progress

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/Tween.h"
@@ -152,6 +153,7 @@ void World::DestroyNow(GameObject* object) {
 }
 
 void World::ProcessDestroyed() {
+    if (!_pendingObjects.empty() || !_pendingComponents.empty()) FrameDemand::Request();
     while (!_pendingObjects.empty() || !_pendingComponents.empty()) {
         auto components = std::move(_pendingComponents);
         _pendingComponents.clear();

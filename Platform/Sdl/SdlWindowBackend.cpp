@@ -9,6 +9,7 @@
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Sdl/SdlAudioDevice.h"
 #include "Platform/Sdl/SdlErrorDialog.h"
@@ -86,6 +87,17 @@ void SdlWindowBackend::SetScreenSleepAllowed(bool allowed) {
     }
 }
 
+bool SdlWindowBackend::CanBeSeen() const {
+    if (_minimised || !_window) return false;
+    return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+void SdlWindowBackend::WaitForEvents(double seconds) {
+    // Whole milliseconds, rounded down: waking a fraction early costs nothing, late costs a frame.
+    const int milliseconds = static_cast<int>(seconds * 1000.0);
+    if (milliseconds > 0) SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 void SdlWindowBackend::UpdateScreen() {
     _renderer->RefreshSize();
     Screen::SetSize(std::max(1, _renderer->Width()), std::max(1, _renderer->Height()));
@@ -107,6 +119,8 @@ void SdlWindowBackend::CollectEvents() {
     auto setPaused = [this]() { Application::NotifyPause(_minimised || !_focused); };
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        // Input, a window shown, exposed or resized: whatever the device says is drawn this frame.
+        FrameDemand::Request();
         switch (event.type) {
             case SDL_QUIT:
                 if (Application::Exists()) Application::Get().RequestQuit(0);

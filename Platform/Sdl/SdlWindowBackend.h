@@ -5,7 +5,10 @@
 // mobile background events to the app's pause notification, and their opposites to resume; quit
 // to the application's quit request; window resizes to the screen size; the screen saver held off
 // while the game asks the screen to stay awake; SDL's preference path as the data directory.
-// Frame pacing is the application loop's (it sleeps until the next frame, it never spins).
+// Frame pacing is the application loop's: between frames it waits here for the next event or
+// its deadline (it never spins), and every event wakes it and asks for the frame to be drawn, so
+// an input shows in the frame that handles it. Nothing is drawn while the window is hidden or
+// minimised; showing it again draws at once.
 #pragma once
 
 #include <filesystem>
@@ -39,6 +42,8 @@ public:
 
     RenderBackend* renderer() override;
     void SetScreenSleepAllowed(bool allowed) override;
+    bool CanBeSeen() const override;
+    void WaitForEvents(double seconds) override;
     SDL_Window* window() const { return _window; }
 
     // SDL's per-user folder for the app ("~/.local/share/Decant/" on Linux).

@@ -7,6 +7,7 @@
 #include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
 #include "Platform/Graphics/TextLabel.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Platform::UI {
@@ -18,6 +19,7 @@ void Label::SetText(std::string text) {
     _text = std::move(text);
     _codepoints = DecodeUtf8(_text);
     _layoutDirty = true;
+    FrameDemand::Request();
 }
 
 void Label::DrawUI(UIDrawContext& context) {

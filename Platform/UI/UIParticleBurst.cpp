@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Platform/Graphics/ParticleMotion.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/UI/RectTransform.h"
 
@@ -47,7 +48,11 @@ void UIParticleBurst::Simulate(float seconds) {
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-void UIParticleBurst::Update() { Simulate(Time::deltaTime()); }
+void UIParticleBurst::Update() {
+    if (_particles.empty()) return;
+    Simulate(Time::deltaTime());
+    FrameDemand::Request();  // the step moved them, and the last one leaving is a change too
+}
 
 void UIParticleBurst::DrawUI(UIDrawContext& context) {
     const RectTransform* rect = rectTransform();

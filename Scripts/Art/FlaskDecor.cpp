@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Runtime/Transform.h"
 #include "Scripts/FillBehaviour.h"
@@ -70,6 +71,8 @@ void FlaskBubbles::LateUpdate() {
         }
         bubble->SetEnabled(visible);
         if (!visible) continue;
+        // Endless and slow: drawn at the ambient rate while the rest of the screen stands still.
+        FrameDemand::RequestAmbient();
         if (order) bubble->SetSortingOrder(order->sortingOrder());
         // Fade in at the bottom and out under the surface.
         const float fadeIn = std::clamp((s.y - bottomY) / 0.08f, 0.0f, 1.0f);

@@ -21,5 +21,6 @@ void BackgroundSparkBump::Start() {
         *sprite, [sprite] { return sprite->color().a; }, [sprite](float p_alpha) { sprite->SetAlpha(Clamp01(p_alpha)); },
         a * bumpRatio, bumpDuration)
         .SetDelay(bumpDuration * 0.5f)
-        .SetLoops(-1, LoopType::Yoyo);
+        .SetLoops(-1, LoopType::Yoyo)
+        .SetAmbient();  // endless and slow: drawn at the ambient rate while the rest stands still
 }

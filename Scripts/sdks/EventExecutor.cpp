@@ -1,6 +1,7 @@
 #include "Scripts/sdks/EventExecutor.h"
 
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 
 using namespace Platform;
@@ -65,6 +66,8 @@ void EventExecutor::Update() {
             next = std::move(actionsInQueue.front());
             actionsInQueue.pop_front();
         }
-        if (next.target) next.action();
+        if (!next.target) continue;
+        next.action();
+        Platform::FrameDemand::Request();  // an answer from another thread may change the screen
     }
 }

@@ -1,0 +1,45 @@
+// Which frames the window draws. The real-time loop (Application::Run) draws a frame only when
+// something in it asked to be seen; otherwise it runs the game's logic without drawing and waits
+// for input or the next due routine. The parts that move ask by themselves: a stepping tween
+// (unless marked ambient), a routine that resumed, live particles, input and window events, object
+// creation, activation and destruction, component enabling, scene loads, text changes. A
+// component that animates by hand (changes what is drawn in Update or LateUpdate without a tween)
+// calls Request() in each frame in which it changed something.
+//
+// Ambient effects (the sky's sparks, the bubbles in the flasks) ask with RequestAmbient(): endless
+// and slow, they are drawn at the ambient rate while nothing else moves, and at the full rate
+// with everything else otherwise.
+//
+// Requests are made on the main thread during a frame. Headless runs (the virtual clock) draw
+// every frame whatever was asked.
+#pragma once
+
+namespace Platform {
+
+enum class FrameNeed { None = 0, Ambient = 1, Full = 2 };
+
+class FrameDemand {
+public:
+    // Something visible changed in this frame: draw it, and run the next frame at the full rate.
+    static void Request();
+    // An ambient effect moved: draw at the ambient rate while nothing else asks.
+    static void RequestAmbient();
+
+    // While one exists, every frame is requested (a run that must go at the full rate throughout,
+    // such as autoplay in a window).
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+
+    // The loop's side: the strongest request since the last Take (holds included), cleared.
+    static FrameNeed Take();
+    static FrameNeed Pending();
+    // Forgets every request (a new application).
+    static void Reset();
+};
+
+}  // namespace Platform

@@ -1,0 +1,145 @@
+// The real-time loop's pacing on a virtual clock: each frame runs at the time the previous one
+// asked for (RunPacedFrame), and a counting backend tells which frames were drawn.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Platform/Runtime/FrameDemand.h"
+#include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/HeadlessApp.h"
+#include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/Time.h"
+#include "Platform/Runtime/Tween.h"
+
+using namespace Platform;
+
+namespace {
+
+class CountingBackend : public FrameBackend {
+public:
+    void Draw() override { ++drawn; }
+    bool CanBeSeen() const override { return visible; }
+    int drawn = 0;
+    bool visible = true;
+};
+
+struct Owner : Component {};
+
+class PacedFrames : public ::testing::Test {
+protected:
+    PacedFrames() {
+        auto backend = std::make_unique<CountingBackend>();
+        device = backend.get();
+        app.SetBackend(std::move(backend));
+    }
+
+    // Runs paced frames until the clock has passed `seconds` more; returns how many ran.
+    int RunFor(double seconds) {
+        const double end = now + seconds;
+        int frames = 0;
+        while (now < end) {
+            now = app.RunPacedFrame(now);
+            ++frames;
+        }
+        return frames;
+    }
+
+    // Frames drawn over `seconds` once the loop has settled.
+    int DrawnOver(double seconds) {
+        RunFor(0.5);
+        const int before = device->drawn;
+        RunFor(seconds);
+        return device->drawn - before;
+    }
+
+    HeadlessApp app{60};
+    CountingBackend* device = nullptr;
+    double now = 0;
+};
+
+Routine SetAfter(float seconds, double* resumedAt) {
+    co_await WaitForSeconds(seconds);
+    *resumedAt = Time::timeAsDouble();
+}
+
+}  // namespace
+
+TEST_F(PacedFrames, WhatMovesDecidesTheRateOfDrawing) {
+    enum class Mover { Nothing, Tween, AmbientTween, TweenOnAnInactiveObject, Hold, HiddenWindow };
+    struct Case {
+        const char* name;
+        Mover mover;
+        int drawnInTwoSeconds;
+    };
+    const Case cases[] = {
+        {"a still screen draws nothing", Mover::Nothing, 0},
+        {"a running tween draws every frame", Mover::Tween, 120},
+        {"an ambient tween alone draws at the ambient rate", Mover::AmbientTween, 16},
+        {"a tween on an inactive object draws nothing", Mover::TweenOnAnInactiveObject, 0},
+        {"a hold draws every frame", Mover::Hold, 120},
+        {"a hidden window draws nothing, even with a tween running", Mover::HiddenWindow, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* object = GameObject::Create("Mover");
+        Owner* owner = object->AddComponent<Owner>();
+        std::optional<FrameDemand::Hold> hold;
+        float value = 0;
+        auto endless = [&] { return Tween::Float(*owner, 0, 1, 0.5f, [&](float v) { value = v; }).SetLoops(-1, LoopType::Yoyo); };
+        switch (c.mover) {
+            case Mover::Nothing: break;
+            case Mover::Tween: endless(); break;
+            case Mover::AmbientTween: endless().SetAmbient(); break;
+            case Mover::TweenOnAnInactiveObject:
+                endless();
+                object->SetActive(false);
+                break;
+            case Mover::Hold: hold.emplace(); break;
+            case Mover::HiddenWindow:
+                endless();
+                device->visible = false;
+                break;
+        }
+        const int drawn = DrawnOver(2.0);
+        EXPECT_NEAR(drawn, c.drawnInTwoSeconds, 1);
+        Tweens::KillAll();
+        Destroy(object);
+        device->visible = true;
+        RunFor(0.2);
+    }
+}
+
+TEST_F(PacedFrames, ARoutineResumesOnTimeWithNothingDrawn) {
+    Owner* owner = GameObject::Create("Waiter")->AddComponent<Owner>();
+    RunFor(0.3);  // the creation's frame is drawn; then the screen stands still
+    const int drawnBefore = device->drawn;
+    const double start = Time::timeAsDouble();
+    double resumedAt = -1;
+    Routines::Start(SetAfter(1.25f, &resumedAt), owner);
+    const int frames = RunFor(2.0);
+    ASSERT_GE(resumedAt, 0);
+    // It resumed in the first frame at or after its time, though only idle frames ran around it.
+    EXPECT_GE(resumedAt - start, 1.25 - 1e-6);
+    EXPECT_LT(resumedAt - start, 1.25 + 1.0 / 60.0);
+    EXPECT_LE(frames, 2.0 * app.pacer().rates().idle + 4);
+    // Its resumption is a frame of its own, drawn; nothing else was.
+    EXPECT_EQ(device->drawn - drawnBefore, 1);
+}
+
+TEST_F(PacedFrames, AStrayRequestDrawsOneFrameAndTheLoopGoesBackToIdle) {
+    RunFor(0.5);
+    const int before = device->drawn;
+    FrameDemand::Request();  // as an input or an answer from another thread does
+    const double at = now;
+    const double next = app.RunPacedFrame(now);
+    EXPECT_EQ(device->drawn, before + 1);
+    EXPECT_NEAR(next - at, 1.0 / 60.0, 1e-9);  // the full rate follows a change
+    now = next;
+    RunFor(1.0);
+    EXPECT_EQ(device->drawn, before + 1);
+}
+
+TEST_F(PacedFrames, HeadlessFramesAreAllDrawn) {
+    app.AdvanceFrames(30);
+    EXPECT_EQ(device->drawn, 30);
+}

@@ -27,7 +27,9 @@ inline void DrawSoftwareFrame(Platform::HeadlessApp& p_app, int p_width, int p_h
     HeadlessPresentation* screen = backend.get();
     p_app.SetBackend(std::move(backend));
     p_app.AdvanceFrames(1);
-    if (p_pixels) EXPECT_TRUE(screen->renderer()->ReadPixels(*p_pixels)) << p_name;
+    if (p_pixels) {
+        EXPECT_TRUE(screen->renderer()->ReadPixels(*p_pixels)) << p_name;
+    }
     if (const char* out = std::getenv("DECANT_FRAMES_DIR")) {
         std::filesystem::create_directories(out);
         EXPECT_TRUE(screen->SavePng(std::filesystem::path(out) / Platform::Format("{0}-{1}x{2}.png", p_name, p_width, p_height)))

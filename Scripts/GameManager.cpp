@@ -273,8 +273,9 @@ void GameManager::CompleteSkippedLevel(bool p_showInterstitial) {
     DataManager* data = DataManager::Instance;
     // The milestone counts the skipped level itself (before the progress moves on).
     if (data && data->playerProgress) EventsManager::CompletedLevelsEvent(data->playerProgress->CurrentLevel());
-    if (data && data->playerProgress) data->playerProgress->LevelCompleted();
+    // As for a won level: the skipped level's state goes before the progress moves on.
     if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
+    if (data && data->playerProgress) data->playerProgress->LevelCompleted();
     GoToNextLevel(p_showInterstitial);
 }
 

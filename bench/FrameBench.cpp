@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "App/DiagnosticScene.h"
+#include "BenchWindow.h"
 #include "Platform/Graphics/NullRenderBackend.h"
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Graphics/Screen.h"
@@ -111,5 +112,38 @@ void BM_SdlSoftware(benchmark::State& state) {
     Screen::Reset();
 }
 BENCHMARK(BM_SdlSoftware)->Arg(0)->Arg(18)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The 18-flask grid against the empty frame in a window (see BenchWindow.h): 540 x 960, the
+// window's own size. Each benchmark iteration is a batch of frames.
+void BM_EighteenFlasksInAWindow(benchmark::State& state) {
+    constexpr int frames = 120;
+    BenchWindow::FrameCost empty, grid;
+    for (auto _ : state) {
+        for (const bool eighteen : {false, true}) {
+            HeadlessApp app;
+            auto window = BenchWindow::Open(state);
+            if (!window) return;
+            app.SetBackend(std::move(window));
+            if (eighteen) {
+                DiagnosticScene::BuildGrid(18);
+            } else {
+                DiagnosticScene::BuildEmpty();
+            }
+            app.AdvanceFrames(20);  // glyphs rasterised, textures uploaded
+            (eighteen ? grid : empty) = BenchWindow::TimeFrames(app, frames);
+        }
+    }
+    state.counters["frame_ms"] = grid.wallMs;
+    state.counters["frame_cpu_ms"] = grid.cpuMs;
+    state.counters["empty_ms"] = empty.wallMs;
+    state.counters["empty_cpu_ms"] = empty.cpuMs;
+    state.counters["x_empty"] = grid.wallMs / empty.wallMs;
+    Screen::Reset();
+}
+BENCHMARK(BM_EighteenFlasksInAWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <new>
 #include <random>
 
+#include "BenchWindow.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Graphics/NullRenderBackend.h"
 #include "Platform/Graphics/Screen.h"
@@ -119,9 +120,36 @@ void BM_SixteenFlasksWithTheOverlay(benchmark::State& state) {
     state.counters["with_overlay_ms"] = with;
     state.counters["without_overlay_ms"] = without;
     state.counters["x_without"] = with / without;
+    state.counters["overlay_share"] = (with - without) / with;
     Screen::Reset();
 }
 BENCHMARK(BM_SixteenFlasksWithTheOverlay)->Unit(benchmark::kMillisecond);
+
+// The same pair in a window (see BenchWindow.h), 540 x 960: the overlay's share of the window's
+// frame. Each benchmark iteration is a batch of frames of each.
+void BM_SixteenFlasksWithTheOverlayInAWindow(benchmark::State& state) {
+    constexpr int frames = 120;
+    BenchWindow::FrameCost with, without;
+    for (auto _ : state) {
+        for (const bool overlay : {false, true}) {
+            OverlayBenchDirectory dir;
+            HeadlessApp app(60.0);
+            auto window = BenchWindow::Open(state);
+            if (!window) return;
+            app.SetBackend(std::move(window));
+            LevelsDataScriptable levels;
+            BuildLevel(app, levels, overlay);
+            (overlay ? with : without) = BenchWindow::TimeFrames(app, frames);
+        }
+    }
+    state.counters["with_overlay_ms"] = with.wallMs;
+    state.counters["without_overlay_ms"] = without.wallMs;
+    state.counters["with_overlay_cpu_ms"] = with.cpuMs;
+    state.counters["without_overlay_cpu_ms"] = without.cpuMs;
+    state.counters["overlay_share"] = (with.wallMs - without.wallMs) / with.wallMs;
+    Screen::Reset();
+}
+BENCHMARK(BM_SixteenFlasksWithTheOverlayInAWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Allocations per frame, settled level, null renderer: with the overlay shown minus without.
 double AllocationsPerFrame(bool p_overlay) {

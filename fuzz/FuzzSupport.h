@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Preferences.h"
@@ -61,6 +62,15 @@ public:
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(_path, ec)) std::filesystem::remove_all(entry.path(), ec);
         Platform::Preferences::Reload();
+    }
+    // Starts an input: empties the directory and leaves the fuzzer's bytes as the file at
+    // p_relative, the way a previous run would have left it. Returns the file's full path.
+    std::filesystem::path PlaceInputFile(const std::filesystem::path& p_relative, std::string_view p_bytes) const {
+        Clear();
+        const std::filesystem::path file = _path / p_relative;
+        std::filesystem::create_directories(file.parent_path());
+        FUZZ_CHECK(Platform::WriteFileAtomically(file, p_bytes), "the input file is written");
+        return file;
     }
 
 private:

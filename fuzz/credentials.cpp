@@ -12,7 +12,6 @@
 
 #include "FuzzSupport.h"
 #include "Platform/Core/TextEncoding.h"
-#include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Scripts/Data/DataManager.h"
 
@@ -30,11 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    g_directory->Clear();
     const std::string_view bytes = FuzzSupport::AsText(data, size);
-    const auto file = g_directory->Path() / "Data" / "player_credentials.drux";
-    std::filesystem::create_directories(file.parent_path());
-    FUZZ_CHECK(Platform::WriteFileAtomically(file, bytes), "the fixture file is written");
+    const auto file = g_directory->PlaceInputFile("Data/player_credentials.drux", bytes);
     const std::string text = Platform::DecodeText(std::string(bytes));
     const std::optional<PlayerCredentials> parsed = PlayerCredentials::FromJsonString(text);
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Core/TextEncoding.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
@@ -82,11 +81,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    g_directory->Clear();
     const std::string_view bytes = FuzzSupport::AsText(data, size);
-    const auto file = g_directory->Path() / "Data" / "currentLevelStatus";
-    std::filesystem::create_directories(file.parent_path());
-    FUZZ_CHECK(Platform::WriteFileAtomically(file, bytes), "the fixture file is written");
+    const auto file = g_directory->PlaceInputFile("Data/currentLevelStatus", bytes);
 
     const std::string text = Platform::DecodeText(std::string(bytes));
     const std::optional<LevelData> parsed = LevelData::FromJson(text);

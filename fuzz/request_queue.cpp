@@ -13,7 +13,6 @@
 
 #include "FuzzSupport.h"
 #include "Platform/Core/TextEncoding.h"
-#include "Platform/Runtime/AtomicFile.h"
 #include "Scripts/API/APIManager.h"
 #include "Scripts/API/RequestId.h"
 
@@ -49,11 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    g_directory->Clear();
     const std::string_view bytes = FuzzSupport::AsText(data, size);
-    const auto file = g_directory->Path() / "Requests" / "requests_queue.drux";
-    std::filesystem::create_directories(file.parent_path());
-    FUZZ_CHECK(Platform::WriteFileAtomically(file, bytes), "the fixture file is written");
+    const auto file = g_directory->PlaceInputFile("Requests/requests_queue.drux", bytes);
     const std::string text = Platform::DecodeText(std::string(bytes));
     const std::optional<QueueRequestsContainer> parsed = QueueRequestsContainer::FromJsonString(text);
 

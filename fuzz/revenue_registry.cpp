@@ -14,7 +14,6 @@
 #include "FuzzSupport.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/TextEncoding.h"
-#include "Platform/Runtime/AtomicFile.h"
 #include "Scripts/Data/AdsRevenueSO.h"
 #include "Scripts/Data/SaveLoadManager.h"
 
@@ -50,11 +49,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    g_directory->Clear();
     const std::string_view bytes = FuzzSupport::AsText(data, size);
-    const auto file = g_directory->Path() / "Data" / "AdsRevenueRegistry.drux";
-    std::filesystem::create_directories(file.parent_path());
-    FUZZ_CHECK(Platform::WriteFileAtomically(file, bytes), "the fixture file is written");
+    const auto file = g_directory->PlaceInputFile("Data/AdsRevenueRegistry.drux", bytes);
     const std::string text = Platform::DecodeText(std::string(bytes));
     const std::optional<AdsRevenueRegistryData> parsed = AdsRevenueRegistryData::FromJson(text);
 

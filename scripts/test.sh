@@ -38,7 +38,9 @@ run_suite "$build"
 $all || exit 0
 
 echo "== The suite shuffled, three times in one process"
-"$build/decant_tests" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1
+# The environment ctest gives every test (CMakeLists.txt): whole-game tests must find no backend,
+# whatever may be listening on the built-in port of this machine.
+DECANT_BACKEND_URL="wss://127.0.0.1:1/" "$build/decant_tests" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=1" \

@@ -1,29 +1,39 @@
 #include "Platform/Runtime/FrameDemand.h"
 
-#include <algorithm>
+#include <atomic>
 
 namespace Platform {
 namespace {
-FrameNeed g_need = FrameNeed::None;
-int g_holds = 0;
+// Atomic so that a stray request from another thread is neither lost nor a data race; it is seen
+// by the next frame (the loop is not woken by it).
+std::atomic<int> g_need{static_cast<int>(FrameNeed::None)};
+std::atomic<int> g_holds{0};
 
-void Raise(FrameNeed need) { g_need = std::max(g_need, need); }
+void Raise(FrameNeed need) {
+    const int wanted = static_cast<int>(need);
+    int current = g_need.load(std::memory_order_relaxed);
+    while (current < wanted && !g_need.compare_exchange_weak(current, wanted, std::memory_order_relaxed)) {
+    }
+}
 }  // namespace
 
 void FrameDemand::Request() { Raise(FrameNeed::Full); }
 void FrameDemand::RequestAmbient() { Raise(FrameNeed::Ambient); }
 
-FrameDemand::Hold::Hold() { ++g_holds; }
-FrameDemand::Hold::~Hold() { --g_holds; }
+FrameDemand::Hold::Hold() { g_holds.fetch_add(1, std::memory_order_relaxed); }
+FrameDemand::Hold::~Hold() { g_holds.fetch_sub(1, std::memory_order_relaxed); }
 
-FrameNeed FrameDemand::Pending() { return g_holds > 0 ? FrameNeed::Full : g_need; }
-
-FrameNeed FrameDemand::Take() {
-    const FrameNeed need = Pending();
-    g_need = FrameNeed::None;
-    return need;
+FrameNeed FrameDemand::Pending() {
+    if (g_holds.load(std::memory_order_relaxed) > 0) return FrameNeed::Full;
+    return static_cast<FrameNeed>(g_need.load(std::memory_order_relaxed));
 }
 
-void FrameDemand::Reset() { g_need = FrameNeed::None; }
+FrameNeed FrameDemand::Take() {
+    const FrameNeed held = g_holds.load(std::memory_order_relaxed) > 0 ? FrameNeed::Full : FrameNeed::None;
+    const auto asked = static_cast<FrameNeed>(g_need.exchange(static_cast<int>(FrameNeed::None), std::memory_order_relaxed));
+    return asked > held ? asked : held;
+}
+
+void FrameDemand::Reset() { g_need.store(static_cast<int>(FrameNeed::None), std::memory_order_relaxed); }
 
 }  // namespace Platform

@@ -10,8 +10,9 @@
 // and slow, they are drawn at the ambient rate while nothing else moves, and at the full rate
 // with everything else otherwise.
 //
-// Requests are made on the main thread during a frame. Headless runs (the virtual clock) draw
-// every frame whatever was asked.
+// Requests belong on the main thread, during a frame (one from another thread is kept, but waits
+// for the next frame: hand the work to the main thread instead). Headless runs (the virtual clock)
+// draw every frame whatever was asked.
 #pragma once
 
 namespace Platform {

@@ -1,5 +1,6 @@
 #include "Scripts/Solver/BackgroundSolve.h"
 
+#include "Platform/Core/BackgroundThread.h"
 #include "Scripts/sdks/EventExecutor.h"
 
 using LevelTools::LevelSolver;
@@ -19,7 +20,9 @@ void BackgroundSolve::Start(std::vector<FlaskData> p_board, SolveOptions p_optio
     // the worker never touches (it holds it only to keep it alive).
     std::weak_ptr<std::uint64_t> latest = _latest;
     run->worker = std::thread([run = run.get(), board = std::move(p_board), options = p_options, owner = p_owner,
-                               answer = std::move(p_answer), generation, latest, self = this]() mutable {
+                               answer = std::move(p_answer), generation, latest, self = this, low = _lowPriority]() mutable {
+        // The search only takes time the frame's threads leave over.
+        if (low) Platform::BackgroundThread::LowerCurrentThreadPriority();
         options.cancel = &run->cancelled;
         SolveResult result = LevelSolver::Solve(board, options);
         if (run->cancelled.load()) return;

@@ -9,7 +9,10 @@
 // main thread waits for that.
 //
 // The owner object bounds the delivery: if it has died when the answer is due, nothing runs.
-// Destroying the BackgroundSolve cancels and waits for its worker.
+// Destroying the BackgroundSolve cancels and waits for its worker. By default the worker runs at
+// the idle scheduling class, so that it never takes a core from the frame's threads; a caller that
+// waits for the worker anyway (runs on the virtual clock) keeps it at normal priority, or a busy
+// machine would starve the search the main thread is waiting on.
 #pragma once
 
 #include <atomic>
@@ -44,6 +47,8 @@ public:
     void WaitForWorker();
     // Whether a solve was started and has neither delivered nor been cancelled.
     bool Pending() const { return _pending; }
+    // Whether workers started from now on run at the idle scheduling class (the default).
+    void SetLowPriority(bool p_low) { _lowPriority = p_low; }
 
 private:
     struct Run {
@@ -53,6 +58,7 @@ private:
 
     std::uint64_t _generation = 0;  // main thread only
     bool _pending = false;
+    bool _lowPriority = true;
     std::unique_ptr<Run> _current;
     std::shared_ptr<std::uint64_t> _latest = std::make_shared<std::uint64_t>(0);
 };

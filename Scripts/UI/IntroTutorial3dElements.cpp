@@ -19,7 +19,7 @@ Vec3 IntroTutorial3dElements::HandPointFor(const Transform& p_flaskTransform) co
     // A flask is one local unit tall, so its world height is the layout's scale factor.
     const float flaskHeight = p_flaskTransform.lossyScale().y;
     const Vec3 mouth = p_flaskTransform.position();
-    return {mouth.x, mouth.y + HAND_OFFSET_IN_FLASK_HEIGHTS * flaskHeight, 0};
+    return {mouth.x, mouth.y + handOffsetInFlaskHeights * flaskHeight, 0};
 }
 
 void IntroTutorial3dElements::PositionHandToFlask(Transform& p_flaskTransform) {

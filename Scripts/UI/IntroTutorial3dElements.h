@@ -49,6 +49,10 @@ public:
     // The hand's picture, asked for when the hand is first shown: painting it takes a moment that
     // levels without a tutorial need not spend.
     std::function<Platform::SpritePtr()> handPicture;
+    // How far below a flask's mouth the hand points, in flask heights: the tutorial's place below
+    // the glass by default; a hint points into the glass, so that on a grid of rows the hand under
+    // a top-row flask stays clear of the row below.
+    float handOffsetInFlaskHeights = HAND_OFFSET_IN_FLASK_HEIGHTS;
     MarkerTemplate crossTemplate;
     MarkerTemplate checkTemplate;
     // The markers made so far; none until first used.

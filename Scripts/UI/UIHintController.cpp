@@ -38,7 +38,7 @@ UIHintController* UIHintController::Instance = nullptr;
 
 namespace {
 
-constexpr float kGlowPeakAlpha = 0.5f;
+constexpr float kGlowPeakAlpha = 0.6f;
 constexpr float kGlowLowAlpha = 0.12f;
 constexpr float kGlowPulseSeconds = 0.55f;
 constexpr float kNoticeFadeSeconds = 0.4f;
@@ -102,7 +102,11 @@ std::string UIHintController::NoticeTextFor(Help p_help, int p_undoMoves) {
     return "";
 }
 
-void UIHintController::Awake() { Instance = this; }
+void UIHintController::Awake() {
+    Instance = this;
+    // The main thread waits for each worker on the virtual clock: it must not be starved there.
+    _solve.SetLowPriority(!OnVirtualClock());
+}
 
 void UIHintController::OnDestroy() {
     _solve.Cancel();
@@ -380,6 +384,7 @@ Routine UIHintController::C_PointHand(Handle<Flask> p_source, Handle<Flask> p_re
     while (true) {
         IntroTutorial3dElements* hand = Hand();
         if (!hand || !p_source || !p_receiver) co_return;
+        hand->handOffsetInFlaskHeights = kHandOffsetInFlaskHeights;
         hand->PositionHandToFlask(p_source->transform());
         co_await WaitForSeconds(kHandAtSourceSeconds);
         hand = Hand();
@@ -399,7 +404,10 @@ void UIHintController::HideHint() {
     }
     _glow.reset();
     if (wasShown) {
-        if (IntroTutorial3dElements* hand = Hand()) hand->HideHand();
+        if (IntroTutorial3dElements* hand = Hand()) {
+            hand->HideHand();
+            hand->handOffsetInFlaskHeights = IntroTutorial3dElements::HAND_OFFSET_IN_FLASK_HEIGHTS;
+        }
     }
 }
 

@@ -73,6 +73,8 @@ public:
     static constexpr const char* kFreeHintSpentKey = "hintFreeSpentLevel";
     static constexpr float kHandAtSourceSeconds = 0.7f;
     static constexpr float kHandAtReceiverSeconds = 1.1f;
+    // The hint's hand points into the lower part of the glass (the tutorial's points below it).
+    static constexpr float kHandOffsetInFlaskHeights = -0.72f;
     // Distinct states a hint solve may keep before the hint falls back to a weighted search.
     static constexpr std::size_t kShortestStateLimit = 1'000'000;
 

@@ -628,8 +628,9 @@ void AdsManager::PayReward(E_RewardedAdType p_type) {
             break;
         case E_RewardedAdType::skipLevel:
             if (progress) EventsManager::CompletedLevelsEvent(progress->CurrentLevel());
-            if (progress) progress->LevelCompleted();
+            // The skipped level's state goes before the progress moves on, as for a won level.
             if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
+            if (progress) progress->LevelCompleted();
             if (GameManager::Instance) GameManager::Instance->GoToNextLevel(false);
             break;
         case E_RewardedAdType::hint:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Platform/Audio/AudioMixer.h"
 #include "Platform/Audio/AudioSource.h"
@@ -198,19 +199,27 @@ struct BootAfterAnInterruptedWin : GameManagerFixture, ::testing::WithParamInter
 
 }  // namespace
 
-TEST_F(GameManagerFixture, AWinDropsTheLevelStateBeforeTheProgressMovesOn) {
+// A won or a skipped level: its state goes before the progress moves on, so a stop between the
+// two never leaves this level's board saved beside the next level's progress.
+TEST_F(GameManagerFixture, AWonOrSkippedLevelDropsItsStateBeforeTheProgressMovesOn) {
     BootAndSettle();
-    data->levelsData->SaveLevelStatus();
-    LogCapture log;
-    game->LevelCompleted();
-    const std::vector<std::string> lines = log.Lines(LogType::Info);
-    const auto deleted = std::find(lines.begin(), lines.end(), "Deleted current level status");
-    const auto saved = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("Saving file") != std::string::npos && line.ends_with("/Data/playerProgress");
-    });
-    ASSERT_NE(deleted, lines.end());
-    ASSERT_NE(saved, lines.end());
-    EXPECT_LT(deleted, saved);
+    const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+        {"won", [this] { game->LevelCompleted(); }},
+        {"skipped", [this] { game->CompleteSkippedLevel(false); }},
+    };
+    for (const auto& [name, end] : endings) {
+        data->levelsData->SaveLevelStatus();
+        LogCapture log;
+        end();
+        const std::vector<std::string> lines = log.Lines(LogType::Info);
+        const auto deleted = std::find(lines.begin(), lines.end(), "Deleted current level status");
+        const auto saved = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Saving file") != std::string::npos && line.ends_with("/Data/playerProgress");
+        });
+        ASSERT_NE(deleted, lines.end()) << name;
+        ASSERT_NE(saved, lines.end()) << name;
+        EXPECT_LT(deleted, saved) << name;
+    }
 }
 
 TEST_P(BootAfterAnInterruptedWin, OpensTheBoardOfThePlayersLevel) {

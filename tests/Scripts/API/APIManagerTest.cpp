@@ -39,7 +39,7 @@ TEST_F(APIManagerFixture, AFirstStartRegistersSavesTheCredentialsThenAuthenticat
     LogCapture log;
     const ConnectionStatus status = StartUp();
     EXPECT_TRUE(SameStatus(status, {true, true, E_UpdateType::None, E_APIError::none}));
-    EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_register", "user_auth", "user_reload"}));
+    ASSERT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_register", "user_auth", "user_reload"}));
     EXPECT_TRUE(APIManager::NewUserRegistered());
     EXPECT_EQ(data->UserId(), "user-1");
     EXPECT_EQ(connected, 1);
@@ -194,7 +194,7 @@ TEST_F(APIManagerFixture, ReplaySendsStoredTextsAsTheyAreAndAddsAReloadOnlyWhenT
         auto received = peer.Received();
         ASSERT_FALSE(received.empty());
         received.erase(received.begin());  // user_auth
-        EXPECT_EQ(RequestNames(received), c.expectedSent) << c.queue.size();
+        ASSERT_EQ(RequestNames(received), c.expectedSent) << c.queue.size();
         if (!c.queue.empty()) {
             EXPECT_EQ(received[0], old.RequestMessage);  // byte for byte, with its old time and signature
         }
@@ -237,7 +237,7 @@ TEST_F(APIManagerFixture, AReplayedReloadAnsweredSkippedIsFollowedByAFreshOneSoT
     const ConnectionStatus status = StartUp();
     EXPECT_TRUE(status.IsAuthed);
     EXPECT_EQ(connected, 1);
-    EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_auth", "user_reload", "user_reload"}));
+    ASSERT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_auth", "user_reload", "user_reload"}));
     EXPECT_EQ(peer.Received()[1], lost.RequestMessage);
     EXPECT_EQ(QueuedSummary(), (std::vector<std::string>{"6 user_reload done", "7 user_reload done"}));
 }

@@ -50,7 +50,7 @@ TEST_F(BootBackendFixture, WithABackendTheBootRegistersAndCatchesUpBeforeTheGame
     EventSubscription onConnected = APIManager::OnGameGotConnected.Add([&] { connectedBeforeScene = sceneLoads.empty(); });
     ASSERT_TRUE(Boot());
     EXPECT_TRUE(connectedBeforeScene);
-    EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_register", "user_auth", "gift", "user_reload"}));
+    ASSERT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_register", "user_auth", "gift", "user_reload"}));
     EXPECT_EQ(peer.Received()[2], offline.RequestMessage);
     EXPECT_TRUE(APIManager::IsConnected());
     EXPECT_EQ(data->UserId(), "user-1");

@@ -5,8 +5,6 @@
 // as PNGs to be looked at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
@@ -17,6 +15,7 @@
 #include "Scripts/UI/UISettingsPanel.h"
 #include "Scripts/UI/UITopPanelController.h"
 #include "Support/OverlayGame.h"
+#include "Support/SoftwareFrame.h"
 
 using namespace Platform;
 using TestSupport::OverlayGame;
@@ -42,15 +41,7 @@ protected:
     OverlayGame game{kWidth, kHeight};
 
     void Draw(const std::string& p_name) {
-        auto backend = std::make_unique<HeadlessPresentation>(kWidth, kHeight);
-        HeadlessPresentation* screen = backend.get();
-        game.app.SetBackend(std::move(backend));
-        game.app.AdvanceFrames(1);
-        if (const char* out = std::getenv("DECANT_FRAMES_DIR")) {
-            std::filesystem::create_directories(out);
-            EXPECT_TRUE(screen->SavePng(std::filesystem::path(out) / Format("{0}-{1}x{2}.png", p_name, kWidth, kHeight)));
-        }
-        game.app.SetBackend(std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::Null));
+        DrawSoftwareFrame(game.app, kWidth, kHeight, p_name);
     }
 };
 

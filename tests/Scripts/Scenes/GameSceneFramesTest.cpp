@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -30,6 +28,7 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 #include "Support/AutoplaySolver.h"
 #include "Support/ScopedDataDirectory.h"
+#include "Support/SoftwareFrame.h"
 
 using namespace Platform;
 
@@ -65,17 +64,7 @@ protected:
 
     // Draws the next frame on the software renderer and keeps its pixels.
     void Draw(const std::string& p_name) {
-        auto backend = std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height);
-        HeadlessPresentation* screen = backend.get();
-        app.SetBackend(std::move(backend));
-        app.AdvanceFrames(1);
-        ASSERT_TRUE(screen->renderer()->ReadPixels(_pixels));
-        if (const char* out = std::getenv("DECANT_FRAMES_DIR")) {
-            std::filesystem::create_directories(out);
-            EXPECT_TRUE(screen->SavePng(std::filesystem::path(out) /
-                                        Format("{0}-{1}x{2}.png", p_name, GetParam().width, GetParam().height)));
-        }
-        app.SetBackend(std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height, HeadlessRenderer::Null));
+        DrawSoftwareFrame(app, GetParam().width, GetParam().height, p_name, &_pixels);
     }
 
     Rgba8 PixelAt(Vec3 p_world) const {

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "Platform/Core/Text.h"
@@ -26,6 +24,7 @@
 #include "Scripts/UI/IntroTutorial3dElements.h"
 #include "Scripts/UI/UIIntroTutorial.h"
 #include "Support/ScopedDataDirectory.h"
+#include "Support/SoftwareFrame.h"
 
 using namespace Platform;
 
@@ -52,17 +51,7 @@ protected:
     }
 
     void Draw(const std::string& p_name) {
-        auto backend = std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height);
-        HeadlessPresentation* screen = backend.get();
-        app.SetBackend(std::move(backend));
-        app.AdvanceFrames(1);
-        ASSERT_TRUE(screen->renderer()->ReadPixels(_pixels));
-        if (const char* out = std::getenv("DECANT_FRAMES_DIR")) {
-            std::filesystem::create_directories(out);
-            EXPECT_TRUE(screen->SavePng(std::filesystem::path(out) /
-                                        Format("{0}-{1}x{2}.png", p_name, GetParam().width, GetParam().height)));
-        }
-        app.SetBackend(std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height, HeadlessRenderer::Null));
+        DrawSoftwareFrame(app, GetParam().width, GetParam().height, p_name, &_pixels);
     }
 
     Color PixelAt(Vec3 p_world) const {

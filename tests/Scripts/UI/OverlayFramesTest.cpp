@@ -6,8 +6,6 @@
 // frames are also written there as PNGs to be looked at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
@@ -18,6 +16,7 @@
 #include "Scripts/UI/UIResultScreenController.h"
 #include "Scripts/UI/UITopPanelController.h"
 #include "Support/OverlayGame.h"
+#include "Support/SoftwareFrame.h"
 
 using namespace Platform;
 using TestSupport::OverlayGame;
@@ -60,16 +59,7 @@ protected:
     OverlayGame game{GetParam().width, GetParam().height};
 
     void Draw(const std::string& p_name) {
-        auto backend = std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height);
-        HeadlessPresentation* screen = backend.get();
-        game.app.SetBackend(std::move(backend));
-        game.app.AdvanceFrames(1);
-        if (const char* out = std::getenv("DECANT_FRAMES_DIR")) {
-            std::filesystem::create_directories(out);
-            EXPECT_TRUE(screen->SavePng(std::filesystem::path(out) /
-                                        Format("overlay-{0}-{1}x{2}.png", p_name, GetParam().width, GetParam().height)));
-        }
-        game.app.SetBackend(std::make_unique<HeadlessPresentation>(GetParam().width, GetParam().height, HeadlessRenderer::Null));
+        DrawSoftwareFrame(game.app, GetParam().width, GetParam().height, "overlay-" + p_name);
     }
 
     void ExpectInsideWindow(const Component& p_element) {

@@ -39,17 +39,38 @@ const std::vector<FlaskData> kSolvable = Board({{C::red, C::red, C::pink, C::pin
 // Two full flasks and no move at all: only an extra flask opens a way (there is nothing to undo).
 const std::vector<FlaskData> kStuck = Board({{C::red, C::red, C::pink, C::pink}, {C::pink, C::pink, C::red, C::red}});
 
-// The saved state a player resuming this board at kLevel would have.
-void SeedBoard(const std::vector<FlaskData>& p_board) {
-    LevelData level(p_board, {LevelStateRecordData(p_board, 0)});
+// Two boards one pour apart: the first still wins, the second (every flask's top blocked or
+// leading nowhere) does not, though pours remain. One undo opens a way out.
+const std::vector<FlaskData> kBeforeTheSlip = Board({{C::orange, C::pink, C::none, C::none},
+                                                     {C::yellow, C::skyBlue, C::skyBlue, C::darkGreen},
+                                                     {C::orange, C::orange, C::none, C::none},
+                                                     {C::yellow, C::none, C::none, C::none},
+                                                     {C::pink, C::orange, C::darkGreen, C::darkGreen},
+                                                     {C::pink, C::skyBlue, C::yellow, C::none},
+                                                     {C::pink, C::yellow, C::darkGreen, C::skyBlue}});
+const std::vector<FlaskData> kAfterTheSlip = Board({{C::orange, C::pink, C::none, C::none},
+                                                    {C::yellow, C::skyBlue, C::skyBlue, C::darkGreen},
+                                                    {C::orange, C::orange, C::none, C::none},
+                                                    {C::yellow, C::yellow, C::none, C::none},
+                                                    {C::pink, C::orange, C::darkGreen, C::darkGreen},
+                                                    {C::pink, C::skyBlue, C::none, C::none},
+                                                    {C::pink, C::yellow, C::darkGreen, C::skyBlue}});
+
+// The saved state a player resuming this board at kLevel would have (the undo snapshots, oldest
+// first, end with the board itself).
+void SeedBoard(const std::vector<FlaskData>& p_board, const std::vector<std::vector<FlaskData>>& p_earlier = {}) {
+    std::vector<LevelStateRecordData> records;
+    for (const auto& earlier : p_earlier) records.emplace_back(earlier, 0);
+    records.emplace_back(p_board, 0);
+    LevelData level(p_board, records);
     level.levelIndex = kLevel;
     SaveLoadManager::SaveFile(level.ToJson(), std::string(LevelsDataScriptable::LEVEL_STATUS_FILE_NAME), "Data");
 }
 
 struct HintGame : OverlayGame {
-    void Start(const std::vector<FlaskData>& p_board, int p_newFlasks = 0) {
+    void Start(const std::vector<FlaskData>& p_board, int p_newFlasks = 0, const std::vector<std::vector<FlaskData>>& p_earlier = {}) {
         SeedProgress(kLevel, 3, p_newFlasks);
-        SeedBoard(p_board);
+        SeedBoard(p_board, p_earlier);
         Boot();
         ASSERT_EQ(Board(), BoardText(p_board));
         ASSERT_TRUE(Hint().BoardAnswered());
@@ -168,6 +189,22 @@ TEST(UIHintController, AStuckBoardWarnsNamesTheExtraFlaskAndSpendsNoHint) {
     game.Tap(*OverlayGame::Canvas().topBarController->newFlaksLevelButtonElement);
     ASSERT_EQ(OverlayGame::Level().flasks.size(), 3u);
     EXPECT_FALSE(hint.NoticeShowing());
+    game.app.AdvanceSeconds(1.0);
+    EXPECT_TRUE(hint.BoardAnswered());
+    EXPECT_FALSE(hint.NoticeShowing());
+}
+
+TEST(UIHintController, AStuckBoardOnePourAfterAWinnableOneNamesUndoAndTheUndoClearsIt) {
+    HintGame game;
+    game.Start(kAfterTheSlip, 1, {kBeforeTheSlip});
+    UIHintController& hint = HintGame::Hint();
+    ASSERT_TRUE(hint.NoticeShowing());
+    EXPECT_EQ(hint.NoticeHelp(), Help::Undo) << "one undo is named before the extra flask";
+    EXPECT_EQ(hint.NoticeText(), UIHintController::NoticeTextFor(Help::Undo, 1));
+
+    game.MakeRewardedReady();
+    game.Tap(*OverlayGame::Canvas().topBarController->undoLevelButtonElement);
+    ASSERT_EQ(OverlayGame::Board(), HintGame::BoardText(kBeforeTheSlip));
     game.app.AdvanceSeconds(1.0);
     EXPECT_TRUE(hint.BoardAnswered());
     EXPECT_FALSE(hint.NoticeShowing());

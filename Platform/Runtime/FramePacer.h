@@ -20,7 +20,7 @@ class FramePacer {
 public:
     struct Rates {
         double full = 60.0;
-        double ambient = 8.0;  // slow pulses and rising bubbles need no more
+        double ambient = 6.0;  // slow pulses and rising bubbles need no more
         double idle = 10.0;  // logic frames a second while nothing is drawn (deltas stay short)
     };
 

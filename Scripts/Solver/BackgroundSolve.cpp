@@ -7,7 +7,12 @@ using LevelTools::LevelSolver;
 using LevelTools::SolveOptions;
 using LevelTools::SolveResult;
 
-BackgroundSolve::~BackgroundSolve() { Cancel(); }
+BackgroundSolve::~BackgroundSolve() {
+    Cancel();
+    for (const std::unique_ptr<Run>& run : _cancelled) {
+        if (run->worker.joinable()) run->worker.join();
+    }
+}
 
 void BackgroundSolve::Start(std::vector<FlaskData> p_board, SolveOptions p_options, Platform::Handle<Platform::Object> p_owner,
                             Answer p_answer) {
@@ -25,7 +30,10 @@ void BackgroundSolve::Start(std::vector<FlaskData> p_board, SolveOptions p_optio
         if (low) Platform::BackgroundThread::LowerCurrentThreadPriority();
         options.cancel = &run->cancelled;
         SolveResult result = LevelSolver::Solve(board, options);
-        if (run->cancelled.load()) return;
+        if (run->cancelled.load()) {
+            run->finished.store(true);
+            return;
+        }
         EventExecutor::ExecuteInUpdate(owner, [result = std::move(result), answer = std::move(answer), generation, latest,
                                                self] {
             // Main thread: deliver only the latest, uncancelled solve. The executor skips this
@@ -35,6 +43,7 @@ void BackgroundSolve::Start(std::vector<FlaskData> p_board, SolveOptions p_optio
             self->_pending = false;
             answer(result);
         });
+        run->finished.store(true);
     });
     _current = std::move(run);
 }
@@ -46,8 +55,16 @@ void BackgroundSolve::WaitForWorker() {
 void BackgroundSolve::Cancel() {
     *_latest = 0;
     _pending = false;
+    JoinEndedWorkers();
     if (!_current) return;
     _current->cancelled.store(true);
-    if (_current->worker.joinable()) _current->worker.join();
-    _current.reset();
+    _cancelled.push_back(std::move(_current));
+}
+
+void BackgroundSolve::JoinEndedWorkers() {
+    std::erase_if(_cancelled, [](const std::unique_ptr<Run>& run) {
+        if (!run->finished.load()) return false;
+        if (run->worker.joinable()) run->worker.join();  // past its last step: returns at once
+        return true;
+    });
 }

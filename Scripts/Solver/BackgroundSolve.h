@@ -5,8 +5,9 @@
 // cancelled solve never delivers: the answer of a solve is dropped on the main thread unless that
 // solve is still the latest one started and was not cancelled, so a board that changed (which
 // cancels or restarts the solve) never sees an answer about the board it was. The worker stops
-// searching at once on a cancel (the solver checks the flag at every state it expands), and the
-// main thread waits for that.
+// searching soon after a cancel (the solver checks the flag at every state it expands); the main
+// thread does not wait for it (a worker at the idle class may not run for a while on a busy
+// machine): the cancelled worker is kept aside and joined once it has ended.
 //
 // The owner object bounds the delivery: if it has died when the answer is due, nothing runs.
 // Destroying the BackgroundSolve cancels and waits for its worker. By default the worker runs at
@@ -39,7 +40,7 @@ public:
     // update) with the result, unless the solve is cancelled or replaced first.
     void Start(std::vector<FlaskData> p_board, LevelTools::SolveOptions p_options, Platform::Handle<Platform::Object> p_owner,
                Answer p_answer);
-    // Main thread. The running solve, if any, will not deliver.
+    // Main thread. The running solve, if any, will not deliver. Never blocks.
     void Cancel();
     // Main thread. Blocks until the worker of the current solve has finished searching, so its
     // answer is queued for the next executor update: for runs on the virtual clock, where the frame
@@ -53,12 +54,16 @@ public:
 private:
     struct Run {
         std::atomic<bool> cancelled{false};
+        std::atomic<bool> finished{false};  // the worker is past its last use of this Run
         std::thread worker;
     };
+    // Joins the cancelled workers that have ended.
+    void JoinEndedWorkers();
 
     std::uint64_t _generation = 0;  // main thread only
     bool _pending = false;
     bool _lowPriority = true;
     std::unique_ptr<Run> _current;
+    std::vector<std::unique_ptr<Run>> _cancelled;  // still searching or not yet joined
     std::shared_ptr<std::uint64_t> _latest = std::make_shared<std::uint64_t>(0);
 };

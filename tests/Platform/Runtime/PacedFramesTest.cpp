@@ -66,6 +66,7 @@ Routine SetAfter(float seconds, double* resumedAt) {
 
 TEST_F(PacedFrames, WhatMovesDecidesTheRateOfDrawing) {
     enum class Mover { Nothing, Tween, AmbientTween, TweenOnAnInactiveObject, Hold, HiddenWindow };
+    constexpr int kAmbientRate = -1;  // two seconds at the pacer's ambient rate
     struct Case {
         const char* name;
         Mover mover;
@@ -74,7 +75,7 @@ TEST_F(PacedFrames, WhatMovesDecidesTheRateOfDrawing) {
     const Case cases[] = {
         {"a still screen draws nothing", Mover::Nothing, 0},
         {"a running tween draws every frame", Mover::Tween, 120},
-        {"an ambient tween alone draws at the ambient rate", Mover::AmbientTween, 16},
+        {"an ambient tween alone draws at the ambient rate", Mover::AmbientTween, kAmbientRate},
         {"a tween on an inactive object draws nothing", Mover::TweenOnAnInactiveObject, 0},
         {"a hold draws every frame", Mover::Hold, 120},
         {"a hidden window draws nothing, even with a tween running", Mover::HiddenWindow, 0},
@@ -101,7 +102,9 @@ TEST_F(PacedFrames, WhatMovesDecidesTheRateOfDrawing) {
                 break;
         }
         const int drawn = DrawnOver(2.0);
-        EXPECT_NEAR(drawn, c.drawnInTwoSeconds, 1);
+        const int expected =
+            c.drawnInTwoSeconds == kAmbientRate ? static_cast<int>(2.0 * app.pacer().rates().ambient) : c.drawnInTwoSeconds;
+        EXPECT_NEAR(drawn, expected, 1);
         Tweens::KillAll();
         Destroy(object);
         device->visible = true;

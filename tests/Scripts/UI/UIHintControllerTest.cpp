@@ -165,7 +165,6 @@ TEST(UIHintController, ASpentFreeHintSurvivesAQuitMidLevel) {
     game.Start(kSolvable);
     game.TapHint();
     ASSERT_TRUE(HintGame::Hint().HintShowing());
-    Preferences::Save();
     Preferences::Reload();  // the next run reads the file again
     EXPECT_FALSE(HintGame::Hint().FreeHintAvailable());
 }

@@ -672,6 +672,16 @@ Options ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::puts("usage: decant_server_load [--clients 200] [--seconds 10] [--hold 2000] [--threads 4]\n"
+                  "                          [--server-threads N] [--server PATH] [--request club_help]\n"
+                  "                          [--servers 1] [--store sqlite|postgresql] [--kill-after S]\n"
+                  "                          [--lose-every K] [--window 1]\n"
+                  "decant-server under load and faults on loopback; every request id must be answered exactly\n"
+                  "once (see bench/Server/ServerLoad.cpp and scripts/load-test.sh). Exit 0 passed, 1 failed,\n"
+                  "2 bad setup, 3 PostgreSQL asked for and not installed.");
+        return 0;
+    }
     const Options options = ParseOptions(argc, argv);
     if (options.loseEvery > 0 && IsRead(options.request)) {
         std::fprintf(stderr, "decant_server_load: --lose-every needs a request the server claims, not %s\n",

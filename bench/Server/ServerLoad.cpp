@@ -8,8 +8,9 @@
 //      Each registers, authenticates, then keeps a request queue the way the game does: every new
 //      request gets the next id, is signed once, kept until an answer for its id arrives, and after
 //      any lost connection the client reconnects (to the next server), authenticates again and
-//      resends its unanswered requests unchanged (same id, time and signature). New requests go out
-//      back to back for --seconds; then the clients drain their queues.
+//      resends its unanswered requests unchanged (same id, time and signature), all at once. New
+//      requests go out back to back for --seconds, --window of them unanswered at once (1: one
+//      after the other; more: a queue that filled up offline); then the clients drain their queues.
 //      Faults on request: --kill-after S sends SIGKILL to the first server S seconds into the load
 //      and starts it again on the same store and port; --lose-every K drops the connection when the
 //      answer of every K-th request arrives, as if that answer had been lost in flight, so its
@@ -23,6 +24,7 @@
 //   decant_server_load [--clients 200] [--seconds 10] [--hold 2000] [--threads 4]
 //                      [--server-threads N] [--server PATH] [--request club_help]
 //                      [--servers 1] [--store sqlite|postgresql] [--kill-after S] [--lose-every K]
+//                      [--window 1]
 //
 // "--request club_help" (the default) is a request the server claims in its store before answering
 // (its write path; it is answered request_not_found); "--request user_reload" measures the read path
@@ -93,6 +95,7 @@ struct Options {
     std::string store = "sqlite";
     double killAfter = 0;  // 0: no kill
     int loseEvery = 0;     // 0: no answer is lost
+    int window = 1;        // requests a client keeps unanswered at once
 };
 
 bool IsRead(const std::string& p_request) { return p_request == "user_reload" || p_request == "hello"; }
@@ -103,6 +106,7 @@ struct Shared {
     std::vector<std::uint16_t> ports;
     std::string request;
     int loseEvery = 0;
+    int window = 1;
     Clock::time_point loadEnd = Clock::time_point::max();
     std::atomic<bool> go{false};  // the measured period has begun
     std::atomic<int> ready{0};    // clients authenticated at least once
@@ -395,7 +399,8 @@ private:
             _counts.latencies.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - request.firstSentAt).count());
         }
-        if (id == static_cast<long long>(_queue.size())) Next(p_link);
+        --_unanswered;
+        Next(p_link);
     }
 
     // After every authentication: resend every unanswered request, oldest first, all at once.
@@ -406,13 +411,14 @@ private:
             ++_counts.resends;
             Send(p_link, request.text);
         }
-        if (_queue.empty() || _queue.back().answered) Next(p_link);
+        Next(p_link);
     }
 
-    // The next new request, while the load lasts; afterwards the client ends once its queue is answered.
+    // New requests while the load lasts, up to --window unanswered at once; afterwards the client
+    // ends once its queue is answered.
     void Next(const LinkPtr& p_link) {
         if (Clock::now() >= _shared.loadEnd) {
-            if (std::all_of(_queue.begin(), _queue.end(), [](const QueuedRequest& r) { return r.answered; })) {
+            if (_unanswered == 0) {
                 CloseLink(p_link, true);
                 Finish();
             }
@@ -425,14 +431,17 @@ private:
             });
             return;
         }
-        QueuedRequest request;
-        request.id = static_cast<int>(_queue.size()) + 1;
-        request.text = ServerTests::SignedEnvelope(_shared.request, request.id, {}, _shared.secret);
-        request.sends = 1;
-        request.firstSentOn = p_link->number;
-        request.firstSentAt = Clock::now();
-        _queue.push_back(request);
-        Send(p_link, _queue.back().text);
+        while (_unanswered < _shared.window) {
+            QueuedRequest request;
+            request.id = static_cast<int>(_queue.size()) + 1;
+            request.text = ServerTests::SignedEnvelope(_shared.request, request.id, {}, _shared.secret);
+            request.sends = 1;
+            request.firstSentOn = p_link->number;
+            request.firstSentAt = Clock::now();
+            _queue.push_back(request);
+            ++_unanswered;
+            Send(p_link, _queue.back().text);
+        }
     }
 
     void GiveUp() {
@@ -463,6 +472,7 @@ private:
     bool _authenticated = false;
     bool _done = false;
     std::vector<QueuedRequest> _queue;
+    int _unanswered = 0;
     ClientCounts _counts;
 };
 
@@ -602,6 +612,7 @@ struct ServerSideCount {
     std::size_t carriedOut = 0;
     std::size_t skipped = 0;
     std::size_t carriedOutTwice = 0;
+    std::map<std::string, int> closedByServer;  // reason of every connection the server closed itself
 };
 
 ServerSideCount CountServerAnswers(const std::vector<fs::path>& p_logs, const std::string& p_request) {
@@ -611,6 +622,10 @@ ServerSideCount CountServerAnswers(const std::vector<fs::path>& p_logs, const st
     for (const fs::path& log : p_logs) {
         std::ifstream in(log);
         for (std::string line; std::getline(in, line);) {
+            if (const auto closed = line.find("ended: closed by the server "); closed != std::string::npos) {
+                ++count.closedByServer[line.substr(closed + 28)];
+                continue;
+            }
             const auto request = line.find("[Request] ");
             const auto user = line.find(" user=", request);
             const auto name = line.find(named, user);
@@ -647,6 +662,7 @@ Options ParseOptions(int argc, char** argv) {
         else if (name == "--servers") options.servers = std::clamp(std::atoi(value), 1, 8);
         else if (name == "--store") options.store = value;
         else if (name == "--kill-after") options.killAfter = std::clamp(std::atof(value), 0.0, 120.0);
+        else if (name == "--window") options.window = std::clamp(std::atoi(value), 1, 1000);
         else if (name == "--lose-every") options.loseEvery = std::clamp(std::atoi(value), 0, 1000000);
         else std::fprintf(stderr, "decant_server_load: unknown option %s\n", name.c_str());
     }
@@ -692,6 +708,7 @@ int main(int argc, char** argv) {
     Shared shared;
     shared.request = options.request;
     shared.loseEvery = options.loseEvery;
+    shared.window = options.window;
     {
         std::ifstream in(dev / "signing-secret");
         std::getline(in, shared.secret);
@@ -854,6 +871,10 @@ int main(int argc, char** argv) {
             const ServerSideCount server = CountServerAnswers(fleet.Logs(), options.request);
             std::printf("servers' logs: %zu carried out, %zu answered \"skipped\", %zu carried out twice\n",
                         server.carriedOut, server.skipped, server.carriedOutTwice);
+            for (const auto& [reason, times] : server.closedByServer) {
+                std::printf("servers closed %d connections: %s\n", times, reason.c_str());
+            }
+            check(server.closedByServer.empty(), "no server closed a client's connection");
             check(server.carriedOutTwice == 0, "no request carried out twice by the servers");
             check(server.carriedOut >= answered - skipped, "the servers logged every carried-out request");
         }

@@ -8,6 +8,7 @@ namespace {
 // by the next frame (the loop is not woken by it).
 std::atomic<int> g_need{static_cast<int>(FrameNeed::None)};
 std::atomic<int> g_holds{0};
+std::atomic<void (*)()> g_waker{nullptr};
 
 void Raise(FrameNeed need) {
     const int wanted = static_cast<int>(need);
@@ -19,6 +20,13 @@ void Raise(FrameNeed need) {
 
 void FrameDemand::Request() { Raise(FrameNeed::Full); }
 void FrameDemand::RequestAmbient() { Raise(FrameNeed::Ambient); }
+
+void FrameDemand::Wake() {
+    Raise(FrameNeed::Full);
+    if (void (*waker)() = g_waker.load()) waker();
+}
+
+void FrameDemand::SetWaker(void (*waker)()) { g_waker.store(waker); }
 
 FrameDemand::Hold::Hold() { g_holds.fetch_add(1, std::memory_order_relaxed); }
 FrameDemand::Hold::~Hold() { g_holds.fetch_sub(1, std::memory_order_relaxed); }

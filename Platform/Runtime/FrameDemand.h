@@ -10,9 +10,9 @@
 // and slow, they are drawn at the ambient rate while nothing else moves, and at the full rate
 // with everything else otherwise.
 //
-// Requests belong on the main thread, during a frame (one from another thread is kept, but waits
-// for the next frame: hand the work to the main thread instead). Headless runs (the virtual clock)
-// draw every frame whatever was asked.
+// Requests belong on the main thread, during a frame. Work handed over from another thread calls
+// Wake(), which also cuts the loop's wait short. Headless runs (the virtual clock) draw every frame
+// whatever was asked.
 #pragma once
 
 namespace Platform {
@@ -25,6 +25,12 @@ public:
     static void Request();
     // An ambient effect moved: draw at the ambient rate while nothing else asks.
     static void RequestAmbient();
+    // From any thread: something was handed to the main thread. Asks for a frame and wakes the
+    // loop if it waits for events (through the device backend's waker; without one the request
+    // is seen by the next frame).
+    static void Wake();
+    // The device backend's way to end its wait early; called from any thread. Null removes it.
+    static void SetWaker(void (*waker)());
 
     // While one exists, every frame is requested (a run that must go at the full rate throughout,
     // such as autoplay in a window).

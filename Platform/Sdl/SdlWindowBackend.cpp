@@ -17,6 +17,16 @@
 #include "Platform/Sdl/SdlServices.h"
 
 namespace Platform {
+namespace {
+// An event of our own that only ends the loop's wait (FrameDemand::Wake from another thread).
+Uint32 g_wakeEvent = static_cast<Uint32>(-1);
+
+void PushWakeEvent() {
+    SDL_Event event{};
+    event.type = g_wakeEvent;
+    SDL_PushEvent(&event);  // thread-safe; a full queue wakes the loop anyway
+}
+}  // namespace
 
 std::filesystem::path SdlWindowBackend::PreferencePath() {
     char* path = SDL_GetPrefPath("", "Decant");
@@ -65,10 +75,13 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const WindowSettings&
     }
     DataDirectory::SetPlatformDefault([] { return PreferencePath(); });
     SdlErrorDialog::Register(backend->_window);
+    if (g_wakeEvent == static_cast<Uint32>(-1)) g_wakeEvent = SDL_RegisterEvents(1);
+    if (g_wakeEvent != static_cast<Uint32>(-1)) FrameDemand::SetWaker(PushWakeEvent);
     return backend;
 }
 
 SdlWindowBackend::~SdlWindowBackend() {
+    FrameDemand::SetWaker(nullptr);
     if (_window) SdlErrorDialog::Unregister();
     _audio.reset();
     _renderer.reset();

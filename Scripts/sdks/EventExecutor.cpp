@@ -40,12 +40,14 @@ void EventExecutor::ExecuteInUpdate(Handle<Object> p_target, std::function<void(
     }
     if (p_action && p_target) s_instance->actionsInQueue.push_back({std::move(p_target), std::move(p_action)});
     s_instance->queueEmpty.store(false);
+    Platform::FrameDemand::Wake();  // a window waiting for input runs the action now
 }
 
 void EventExecutor::ExecuteInUpdateInternal(Handle<Object> p_target, std::function<void()> p_action) {
     std::lock_guard lock(lockobj);
     if (p_action && p_target) actionsInQueue.push_back({std::move(p_target), std::move(p_action)});
     queueEmpty.store(false);
+    Platform::FrameDemand::Wake();
 }
 
 std::size_t EventExecutor::PendingCount() const {

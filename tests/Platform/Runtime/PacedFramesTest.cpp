@@ -2,7 +2,9 @@
 // asked for (RunPacedFrame), and a counting backend tells which frames were drawn.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
@@ -140,6 +142,20 @@ TEST_F(PacedFrames, AStrayRequestDrawsOneFrameAndTheLoopGoesBackToIdle) {
     now = next;
     RunFor(1.0);
     EXPECT_EQ(device->drawn, before + 1);
+}
+
+TEST_F(PacedFrames, WorkHandedOverFromAnotherThreadWakesTheLoopAndIsDrawn) {
+    static std::atomic<int> wakes{0};
+    wakes = 0;
+    FrameDemand::SetWaker([] { ++wakes; });
+    RunFor(0.5);
+    const int before = device->drawn;
+    std::thread worker([] { FrameDemand::Wake(); });
+    worker.join();
+    EXPECT_EQ(wakes.load(), 1);  // the backend's wait was cut short
+    app.RunPacedFrame(now);
+    EXPECT_EQ(device->drawn, before + 1);
+    FrameDemand::SetWaker(nullptr);
 }
 
 TEST_F(PacedFrames, HeadlessFramesAreAllDrawn) {

@@ -7,10 +7,12 @@
 #include <SDL.h>
 
 #include <optional>
+#include <thread>
 
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
 #include "Scripts/Flask.h"
 #include "Scripts/LevelController.h"
@@ -152,4 +154,15 @@ TEST_F(WindowFrames, APressWakesTheLoopAndTheFrameThatHandlesItIsDrawn) {
     const long long rising = Presented();
     const int frames = RunFor(0.1);
     EXPECT_EQ(Presented() - rising, frames);
+}
+
+TEST_F(WindowFrames, AnAnswerFromAnotherThreadWakesTheWindowAndIsDrawn) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::thread worker([] { FrameDemand::Wake(); });
+    worker.join();
+    window->WaitForEvents(60.0);  // returns at once: the wake-up is queued
+    ASSERT_TRUE(SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT));
+    const long long before = Presented();
+    game.app.RunPacedFrame((ran + now) / 2);
+    EXPECT_EQ(Presented(), before + 1);
 }

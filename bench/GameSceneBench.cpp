@@ -9,8 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
+#include "BenchDataDirectory.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/DataDirectory.h"
@@ -23,21 +23,6 @@
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
 
 namespace {
-
-struct BenchDataDirectory {
-    std::filesystem::path path;
-    BenchDataDirectory() {
-        std::random_device device;
-        path = std::filesystem::temp_directory_path() / ("decant-bench-" + std::to_string(device()));
-        Platform::DataDirectory::Override(path);
-        Platform::Log::SetStderrEnabled(false);
-    }
-    ~BenchDataDirectory() {
-        Platform::Log::SetStderrEnabled(true);
-        Platform::DataDirectory::Reset();
-        std::filesystem::remove_all(path);
-    }
-};
 
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");

@@ -14,9 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
+#include "BenchDataDirectory.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/DataDirectory.h"
@@ -82,21 +82,6 @@ int SlowestHintLevel() {
     }();
     return level;
 }
-
-struct BenchDataDirectory {
-    std::filesystem::path path;
-    BenchDataDirectory() {
-        std::random_device device;
-        path = std::filesystem::temp_directory_path() / ("decant-bench-" + std::to_string(device()));
-        Platform::DataDirectory::Override(path);
-        Platform::Log::SetStderrEnabled(false);
-    }
-    ~BenchDataDirectory() {
-        Platform::Log::SetStderrEnabled(true);
-        Platform::DataDirectory::Reset();
-        std::filesystem::remove_all(path);
-    }
-};
 
 }  // namespace
 

@@ -16,24 +16,14 @@
 #include "Scripts/UI/UITopPanelController.h"
 #include "Support/OverlayGame.h"
 #include "Support/SoftwareFrame.h"
+#include "Support/ScreenBox.h"
 
 using namespace Platform;
 using TestSupport::OverlayGame;
+using TestSupport::ScreenBox;
+using TestSupport::ScreenBoxOf;
 
 namespace {
-
-struct Box {
-    float xMin, yMin, xMax, yMax;
-    bool Overlaps(const Box& o) const { return xMin < o.xMax && o.xMin < xMax && yMin < o.yMax && o.yMin < yMax; }
-};
-
-Box ScreenBox(const Component& p_element) {
-    const UI::RectTransform* rect = p_element.GetComponent<UI::RectTransform>();
-    const Affine2 toScreen = rect->LocalToScreen();
-    const Rect r = rect->rect();
-    const Vec2 a = toScreen.Apply(r.min()), b = toScreen.Apply(r.max());
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
 
 class ColourMarksFramesTest : public ::testing::Test {
 protected:
@@ -52,7 +42,7 @@ TEST_F(ColourMarksFramesTest, MarksOnALevelAndAPourAndTheSettingsPanel) {
     game.Boot();
     MainGameCanvasManager& canvas = OverlayGame::Canvas();
     UISettingsPanel& settings = *UISettingsPanel::Instance;
-    const Box gear = ScreenBox(*settings.gearButton);
+    const ScreenBox gear = ScreenBoxOf(*settings.gearButton);
     EXPECT_GE(gear.xMin, 0.0f);
     EXPECT_LE(gear.xMax, static_cast<float>(kWidth));
     EXPECT_LE(gear.yMax, static_cast<float>(kHeight));
@@ -61,7 +51,7 @@ TEST_F(ColourMarksFramesTest, MarksOnALevelAndAPourAndTheSettingsPanel) {
                                      static_cast<const Component*>(panel.restartLevelButtonElement.get()),
                                      static_cast<const Component*>(panel.undoLevelButtonElement.get()),
                                      static_cast<const Component*>(panel.newFlaksLevelButtonElement.get())}) {
-        EXPECT_FALSE(gear.Overlaps(ScreenBox(*element))) << element->name();
+        EXPECT_FALSE(gear.Overlaps(ScreenBoxOf(*element))) << element->name();
     }
     const Camera* camera = Camera::main();
     for (const Handle<Flask>& flask : LevelController::Instance->levelFlasks) {

@@ -4,8 +4,6 @@
 // DECANT_FRAMES_DIR set the frames are written there as PNGs to be looked at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
@@ -21,25 +19,16 @@
 #include "Scripts/UI/UITopPanelController.h"
 #include "Scripts/Util/MultiTargetButton.h"
 #include "Support/OverlayGame.h"
+#include "Support/ScreenBox.h"
+#include "Support/SoftwareFrame.h"
 
 using namespace Platform;
 using TestSupport::OverlayGame;
+using TestSupport::ScreenBox;
+using TestSupport::ScreenBoxOf;
 using C = E_FillColor;
 
 namespace {
-
-struct Box {
-    float xMin, yMin, xMax, yMax;
-    bool Overlaps(const Box& o) const { return xMin < o.xMax && o.xMin < xMax && yMin < o.yMax && o.yMin < yMax; }
-};
-
-Box ScreenBox(const Component& p_element) {
-    const UI::RectTransform* rect = p_element.GetComponent<UI::RectTransform>();
-    const Affine2 toScreen = rect->LocalToScreen();
-    const Rect r = rect->rect();
-    const Vec2 a = toScreen.Apply(r.min()), b = toScreen.Apply(r.max());
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
 
 // Three full flasks of three colours: no pour is possible.
 void SeedStuckBoard(int p_level) {
@@ -55,15 +44,7 @@ void SeedStuckBoard(int p_level) {
 }
 
 void Draw(OverlayGame& p_game, int p_width, int p_height, const std::string& p_name) {
-    auto backend = std::make_unique<HeadlessPresentation>(p_width, p_height);
-    HeadlessPresentation* screen = backend.get();
-    p_game.app.SetBackend(std::move(backend));
-    p_game.app.AdvanceFrames(1);
-    if (const char* out = std::getenv("DECANT_FRAMES_DIR")) {
-        std::filesystem::create_directories(out);
-        EXPECT_TRUE(screen->SavePng(std::filesystem::path(out) / Format("{0}-{1}x{2}.png", p_name, p_width, p_height)));
-    }
-    p_game.app.SetBackend(std::make_unique<HeadlessPresentation>(p_width, p_height, HeadlessRenderer::Null));
+    DrawSoftwareFrame(p_game.app, p_width, p_height, p_name);
 }
 
 }  // namespace
@@ -77,8 +58,8 @@ TEST(HintFrames, TheButtonStandsClearOfEverythingOnAPhoneATabletAndALandscapeWin
         MainGameCanvasManager& canvas = OverlayGame::Canvas();
         UIHintController& hint = *UIHintController::Instance;
         ASSERT_TRUE(hint.buttonAnim->IsShown());
-        const Box button = ScreenBox(*hint.hintButton);
-        const Box badge = ScreenBox(*hint.badgeFace);
+        const ScreenBox button = ScreenBoxOf(*hint.hintButton);
+        const ScreenBox badge = ScreenBoxOf(*hint.badgeFace);
         EXPECT_GE(button.xMin, 0.0f);
         EXPECT_LE(button.yMax, static_cast<float>(height));
         UITopPanelController& panel = *canvas.topBarController;
@@ -88,14 +69,14 @@ TEST(HintFrames, TheButtonStandsClearOfEverythingOnAPhoneATabletAndALandscapeWin
                                          static_cast<const Component*>(panel.undoLevelButtonElement.get()),
                                          static_cast<const Component*>(panel.newFlaksLevelButtonElement.get()),
                                          static_cast<const Component*>(hint.noticeLabel.get())}) {
-            EXPECT_FALSE(button.Overlaps(ScreenBox(*element))) << element->name();
-            EXPECT_FALSE(badge.Overlaps(ScreenBox(*element))) << element->name();
+            EXPECT_FALSE(button.Overlaps(ScreenBoxOf(*element))) << element->name();
+            EXPECT_FALSE(badge.Overlaps(ScreenBoxOf(*element))) << element->name();
         }
-        const Box notice = ScreenBox(*hint.noticeLabel);
+        const ScreenBox notice = ScreenBoxOf(*hint.noticeLabel);
         for (const Component* element : {static_cast<const Component*>(panel.restartLevelButtonElement.get()),
                                          static_cast<const Component*>(panel.undoLevelButtonElement.get()),
                                          static_cast<const Component*>(panel.newFlaksLevelButtonElement.get())}) {
-            EXPECT_FALSE(notice.Overlaps(ScreenBox(*element))) << "notice and " << element->name();
+            EXPECT_FALSE(notice.Overlaps(ScreenBoxOf(*element))) << "notice and " << element->name();
         }
         const Camera* camera = Camera::main();
         for (const Handle<Flask>& flask : LevelController::Instance->levelFlasks) {

@@ -17,9 +17,12 @@
 #include "Scripts/UI/UITopPanelController.h"
 #include "Support/OverlayGame.h"
 #include "Support/SoftwareFrame.h"
+#include "Support/ScreenBox.h"
 
 using namespace Platform;
 using TestSupport::OverlayGame;
+using TestSupport::ScreenBox;
+using TestSupport::ScreenBoxOf;
 
 namespace {
 
@@ -27,23 +30,9 @@ struct Size {
     int width, height;
 };
 
-// A rectangle in screen pixels (y up).
-struct Box {
-    float xMin, yMin, xMax, yMax;
-    bool Overlaps(const Box& o) const { return xMin < o.xMax && o.xMin < xMax && yMin < o.yMax && o.yMin < yMax; }
-};
-
-Box ScreenBox(const Component& p_element) {
-    const UI::RectTransform* rect = p_element.GetComponent<UI::RectTransform>();
-    const Affine2 toScreen = rect->LocalToScreen();
-    const Rect r = rect->rect();
-    const Vec2 a = toScreen.Apply(r.min()), b = toScreen.Apply(r.max());
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 // Every flask's glass from its bottom to its mouth raised as a lifted flask is, in pixels.
-std::vector<Box> FlaskBoxes(float p_lift) {
-    std::vector<Box> boxes;
+std::vector<ScreenBox> FlaskBoxes(float p_lift) {
+    std::vector<ScreenBox> boxes;
     const Camera* camera = Camera::main();
     for (const Handle<Flask>& flask : LevelController::Instance->levelFlasks) {
         const Transform& t = flask->transform();
@@ -63,15 +52,15 @@ protected:
     }
 
     void ExpectInsideWindow(const Component& p_element) {
-        const Box box = ScreenBox(p_element);
+        const ScreenBox box = ScreenBoxOf(p_element);
         EXPECT_GE(box.xMin, 0.0f) << p_element.name();
         EXPECT_GE(box.yMin, 0.0f) << p_element.name();
         EXPECT_LE(box.xMax, static_cast<float>(GetParam().width)) << p_element.name();
         EXPECT_LE(box.yMax, static_cast<float>(GetParam().height)) << p_element.name();
     }
     void ExpectClearOfFlasks(const Component& p_element, float p_lift) {
-        const Box box = ScreenBox(p_element);
-        for (const Box& flask : FlaskBoxes(p_lift)) EXPECT_FALSE(box.Overlaps(flask)) << p_element.name();
+        const ScreenBox box = ScreenBoxOf(p_element);
+        for (const ScreenBox& flask : FlaskBoxes(p_lift)) EXPECT_FALSE(box.Overlaps(flask)) << p_element.name();
     }
 };
 

@@ -1,7 +1,7 @@
 // Decant's entry point: builds the platform for this device, opens the boot scene and runs the
 // frame loop.
 //
-//   decant [--data-dir DIR] [--offline] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]
+//   decant [--data-dir DIR] [--offline] [--autoplay [--levels N] [--autoplay-items N]] [--ads sim|sim:FILL|off]
 //          [--headless [--frames N] [--screenshot FILE] [--size WxH]]
 //   decant --demo ...                 the presentation layer's diagnostic scene (see Demo.h)
 //   decant --measure-boot[-without-fixed-waits] [--data-dir DIR]   boot figures (BootMeasurement.h)
@@ -11,11 +11,13 @@
 // --headless runs on the virtual clock with no window: N frames (default 600, ten seconds of game
 // time; with --autoplay, until the levels are played), then optionally writes the last frame as a
 // PNG. --autoplay solves each level and taps its moves, for N levels (default 1 headless, endless in
-// a window). --ads picks the ad network: the simulated one (default; FILL its fill rate, 0 to 1,
+// a window); with --autoplay-items N it also taps the undo item once on every N-th level (with no
+// undo left, a rewarded ad pays it). --ads picks the ad network: the simulated one (default; FILL its fill rate, 0 to 1,
 // default 0.85) or none; headless, its ads run on the virtual clock and close themselves. A shipped
 // level table the game cannot play ends the program at start-up with exit code 3 and the reason in
 // the log (and, in a window, in a message box). In a window, DECANT_FRAME_STATS=S logs every S
 // seconds how many frames ran and were drawn and what drawing cost ("[Frames] ...").
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -58,6 +60,7 @@ struct Options {
     bool autoplay = false;
     bool offline = false;
     int levels = -1;
+    int autoplayItems = 0;
     std::string ads = "sim";
     bool measureBoot = false;
     bool ok = true;
@@ -72,12 +75,13 @@ bool ParseSize(std::string_view p_text, int& p_width, int& p_height) {
 }
 
 constexpr std::string_view kUsage =
-    "usage: decant [--data-dir DIR] [--offline] [--autoplay [--levels N]] [--ads sim|sim:FILL|off]\n"
+    "usage: decant [--data-dir DIR] [--offline] [--autoplay [--levels N] [--autoplay-items N]] [--ads sim|sim:FILL|off]\n"
     "              [--headless [--frames N] [--screenshot FILE] [--size WxH]]\n"
     "       decant --demo [--screenshot FILE --frames N] [--size WxH] [--grid 18]\n"
     "       decant --measure-boot[-without-fixed-waits] [--data-dir DIR]   (boot figures only)\n"
     "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n"
-    "--offline plays without the backend; requests wait in the queue for a later run.\n";
+    "--offline plays without the backend; requests wait in the queue for a later run.\n"
+    "--autoplay-items N: autoplay taps the undo item on every N-th level (0, the default: never).\n";
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
@@ -97,6 +101,8 @@ Options ParseOptions(int argc, char** argv) {
             options.frames = std::atoi(argv[++i]);
         } else if (arg == "--levels" && hasValue) {
             options.levels = std::atoi(argv[++i]);
+        } else if (arg == "--autoplay-items" && hasValue) {
+            options.autoplayItems = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--data-dir" && hasValue) {
             options.dataDir = argv[++i];
         } else if (arg == "--screenshot" && hasValue) {
@@ -133,12 +139,13 @@ std::optional<std::vector<AutoplayDriver::Move>> SolveForAutoplay(const std::vec
     return moves;
 }
 
-AutoplayDriver* StartAutoplay(int p_levels) {
+AutoplayDriver* StartAutoplay(int p_levels, int p_useUndoEveryLevels) {
     Platform::GameObject* object = Platform::GameObject::Create("Autoplay");
     Platform::DontDestroyOnLoad(object);
     auto* driver = object->AddComponent<AutoplayDriver>();
     driver->solver = SolveForAutoplay;
     driver->levelsToPlay = p_levels;
+    driver->useUndoEveryLevels = p_useUndoEveryLevels;
     return driver;
 }
 
@@ -170,7 +177,7 @@ int RunHeadless(const Options& options) {
     app.SetBackend(std::move(presentation));
     if (const int refused = LevelTableGate::Check()) return refused;
     LoadBoot();
-    AutoplayDriver* driver = options.autoplay ? StartAutoplay(options.levels > 0 ? options.levels : 1) : nullptr;
+    AutoplayDriver* driver = options.autoplay ? StartAutoplay(options.levels > 0 ? options.levels : 1, options.autoplayItems) : nullptr;
     const int frames = options.frames > 0                    ? options.frames
                        : options.autoplay                    ? std::numeric_limits<int>::max()
                                                              : 600;
@@ -205,7 +212,7 @@ int RunWindow(const Options& options) {
     // The driver counts frames between its taps: in a window it keeps every frame coming.
     std::optional<Platform::FrameDemand::Hold> autoplayPace;
     if (options.autoplay) {
-        AutoplayDriver* driver = StartAutoplay(options.levels > 0 ? options.levels : std::numeric_limits<int>::max());
+        AutoplayDriver* driver = StartAutoplay(options.levels > 0 ? options.levels : std::numeric_limits<int>::max(), options.autoplayItems);
         driver->onFinished.AddForever([driver] { Platform::Application::Get().RequestQuit(driver->failed() ? 1 : 0); });
         autoplayPace.emplace();
     }

@@ -3,8 +3,10 @@
 #
 #   scripts/soak.sh [LEVELS] [--seed N] [--keep]
 #
-# LEVELS (default 300) are autoplayed by ONE `decant --headless --autoplay --levels LEVELS` on the
-# virtual clock, with the simulated ad network at a fill rate drawn from the seed (printed with the
+# LEVELS (default 300) are autoplayed by ONE `decant --headless --autoplay --levels LEVELS
+# --autoplay-items 1` on the virtual clock (the driver taps the undo item once on every level it
+# can: nine from the starting stock, then each rewarded ad pays five and one is used at once, so a
+# rewarded ad comes about every fifth level once the stock is out), with the simulated ad network at a fill rate drawn from the seed (printed with the
 # seed; --seed N repeats a run) and a throwaway `decant-server` on a free loopback port (the
 # development credentials of scripts/dev-credentials.sh, its own SQLite store in the run's folder).
 # The run fails when:
@@ -25,6 +27,11 @@
 #   of the impressions before it. Payments made in the last moments before the game exits, whose
 #   registration was still on its way, are reported as in flight and fail the run only when there are
 #   more than the one payment a closing game can have pending;
+# - a reward is not accounted: every rewarded ad the network shows is paid and its reward reaches
+#   the game ("Rewarded Ad Reward Received!"), and each such reward paid the undo the driver
+#   tapped for; the undo stock the driver saw runs on from tap to tap (one less per undo from the
+#   stock, five more less the one used for an undo a rewarded ad paid) and ends as saved; a run of
+#   ten levels or more must have tapped the undo at all;
 # - the server did not answer the game: every request the game sent is answered by the server with
 #   its own response (no "error"), and the request queue file ends with every request processed, or
 #   unprocessed ones only when they were made after the last connection ended.
@@ -64,6 +71,8 @@ GAME = os.environ["DECANT_GAME"]
 SERVER = os.environ["DECANT_SERVER"]
 DEV = os.environ["DECANT_DEV"]
 TOLERANCE = 0.05
+ITEMS = 1  # the driver taps the undo on every ITEMS-th level
+UNDO_REWARD = 5  # undos a rewarded ad pays (AdsManager::PayReward)
 failures = []
 
 def fail(message):
@@ -157,7 +166,7 @@ def rss_kb(pid):
     return None
 
 env = dict(os.environ, DECANT_BACKEND_URL=url, NO_COLOR="1")
-command = [GAME, "--headless", "--autoplay", "--levels", str(levels), "--ads", f"sim:{fill}", "--data-dir", data]
+command = [GAME, "--headless", "--autoplay", "--levels", str(levels), "--autoplay-items", str(ITEMS), "--ads", f"sim:{fill}", "--data-dir", data]
 print(f"soak: decant-server on {url}; running {' '.join(command)}", flush=True)
 started = time.monotonic()
 game = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
@@ -297,6 +306,37 @@ if paid_interstitials != shown["Interstitial"] or sum(1 for t, _ in paid if t ==
     fail(f"the network showed {shown} full-screen ads but paid {paid_interstitials} interstitial impressions")
 if rewarded_received != rewards_earned:
     fail(f"the network gave {rewards_earned} rewards, the game received {rewarded_received}")
+# The undo taps: what each did to the stock, and what paid for it.
+undo_re = re.compile(r"^\[AutoplayDriver\] Level (\d+): undo tapped \((.*); undo stock (-?\d+) -> (-?\d+)\)")
+undos = []  # (level, outcome, before, after)
+for l in lines:
+    m = undo_re.match(l)
+    if m:
+        undos.append((int(m.group(1)), m.group(2), int(m.group(3)), int(m.group(4))))
+outcomes = {}
+for _, outcome, _, _ in undos:
+    outcomes[outcome] = outcomes.get(outcome, 0) + 1
+PAID_BY_AD = "rewarded ad shown, its reward paid the undo"
+FROM_STOCK = "undone from stock"
+paid_by_ad = outcomes.get(PAID_BY_AD, 0)
+rewarded_seen = paid_by_ad + outcomes.get("rewarded ad closed without its reward", 0)
+if not undos and levels >= 10:
+    fail("the driver tapped no undo: the soak did not exercise the items")
+if rewarded_seen != shown["Rewarded"]:
+    fail(f"the network showed {shown['Rewarded']} rewarded ads, the driver saw {rewarded_seen} over its undo taps")
+if paid_by_ad != rewarded_received:
+    fail(f"the game received {rewarded_received} rewards, {paid_by_ad} of them paid an undo the driver tapped")
+stock = None
+for level, outcome, before, after in undos:
+    if stock is not None and before != stock:
+        fail(f"level {level}: the undo stock was {before} at the tap, {stock} after the tap before it")
+    want = before - 1 if outcome == FROM_STOCK else before + UNDO_REWARD - 1 if outcome == PAID_BY_AD else before
+    if after != want:
+        fail(f"level {level}: undo tapped ({outcome}) took the stock from {before} to {after}, not to {want}")
+    stock = after
+if stock is not None and progress.get("undoAmount") != stock:
+    fail(f"the saved undo stock is {progress.get('undoAmount')}, the last undo tap left {stock}")
+
 for t in (0, 1, 2):
     n = sum(1 for x, _ in paid if x == t)
     if received[t] != n:
@@ -404,6 +444,9 @@ print(f"soak: ads: interstitials shown {shown['Interstitial']} (displayed by the
       f"{shown['Rewarded']}, rewards {rewards_earned}; impressions paid {len(paid)} (banner "
       f"{sum(1 for t, _ in paid if t == 0)}, interstitial {paid_interstitials}, rewarded "
       f"{sum(1 for t, _ in paid if t == 2)}), total {sum(r for _, r in paid):.4f} USD")
+print(f"soak: items: {len(undos)} undo taps (" + ", ".join(f"{n} {o}" for o, n in sorted(outcomes.items())) +
+      f"); rewarded shown {shown['Rewarded']}, paid {sum(1 for t, _ in paid if t == 2)}, rewards earned "
+      f"{rewards_earned}, received {rewarded_received}")
 print(f"soak: registry: {registered} registrations, {len(entries)} entries in the file, {len(rollups)} roll-ups of 15 "
       f"interstitials, {ad_revenue_records} attribution ad-revenue records"
       + (f", {in_flight} payment in flight at exit" if in_flight else ""))

@@ -17,6 +17,9 @@
 #include "Scripts/Scriptables/PlayerProgressSO.h"
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/UIElementAnimation.h"
+#include "Scripts/UI/UIItemElementController.h"
+#include "Scripts/UI/UITopPanelController.h"
+#include "Scripts/Util/MultiTargetButton.h"
 #include "Scripts/UI/UIResultScreenController.h"
 #include "Scripts/sdks/AdsManager.h"
 #include "Platform/UI/RectTransform.h"
@@ -31,6 +34,13 @@ constexpr int kMaxRetriesPerLevel = 8;
 constexpr int kFramesUntilTapHandled = 2;
 // A result button that has not taken this many taps is broken.
 constexpr int kMaxResultTaps = 5;
+// After an undo tap the game is left alone until nothing has gone on (no ad wait, no card, no
+// moving flask) for this many frames: the ad network's reward and close notices may come a frame
+// apart, and the undo they pay must land before the board is solved again.
+constexpr std::uint64_t kQuietFramesAfterItem = 30;
+// The longest an undo tap is waited out (a rewarded card's countdown plus the button's five-second
+// wait for an ad fit many times over); then the driver plays on from the board as it stands.
+constexpr std::uint64_t kMaxItemWaitFrames = 60 * 60;
 
 int CurrentLevel() {
     const DataManager* data = DataManager::Instance;
@@ -49,9 +59,32 @@ void AutoplayDriver::Awake() {
         ++record.acceptedPours;
         if (controller->levelData && controller->levelData->LevelCompleted()) record.wonByPour = true;
     });
+
+    _rewardedHidden = AdsManager::OnRewardedAdHidden.Add([this] {
+        if (_state == State::UsingItem) _itemTap.adHidden = true;
+    });
+    _rewardedRewarded = AdsManager::OnRewardedAdRewarded.Add([this](E_RewardedAdType p_type) {
+        if (_state == State::UsingItem && p_type == E_RewardedAdType::undo) _itemTap.rewarded = true;
+    });
 }
 
-void AutoplayDriver::OnDestroy() { _touched = {}; }
+void AutoplayDriver::OnDestroy() {
+    _touched = {};
+    _rewardedHidden = {};
+    _rewardedRewarded = {};
+}
+
+const char* AutoplayDriver::ItemUseText(ItemUse p_use) {
+    switch (p_use) {
+        case ItemUse::none: return "not used";
+        case ItemUse::undoFromStock: return "undone from stock";
+        case ItemUse::undoPaidByAd: return "rewarded ad shown, its reward paid the undo";
+        case ItemUse::adWithoutReward: return "rewarded ad closed without its reward";
+        case ItemUse::noAdReady: return "no rewarded ad came within the button's wait";
+        case ItemUse::notTaken: return "the tap changed nothing";
+    }
+    return "?";
+}
 
 void AutoplayDriver::Fail(const std::string& p_reason) {
     _failure = p_reason;
@@ -93,6 +126,13 @@ void AutoplayDriver::Update() {
             }
             PlayStep(*controller);
             return;
+        case State::UsingItem:
+            if (!controller || controller->GetInstanceID() != _controllerId) {
+                Fail(Format("The level scene went away while the undo of level {0} was waited for", _records.back().level));
+                return;
+            }
+            WaitForItemUse(*controller);
+            return;
         case State::WaitingForResult:
             if (!game || game->_levelCompletedCoroutine.IsRunning()) return;
             if (static_cast<int>(_records.size()) >= levelsToPlay) {
@@ -110,6 +150,8 @@ void AutoplayDriver::BeginLevel(LevelController& p_controller) {
     _records.back().level = CurrentLevel();
     _levelStartTime = Time::timeAsDouble();
     _retries = 0;
+    _itemTap = {};
+    _itemTap.wanted = useUndoEveryLevels > 0 && _records.back().level % useUndoEveryLevels == 0;
     if (!Solve(p_controller)) return;
     _records.back().plannedMoves = static_cast<int>(_moves.size());
     _state = State::Playing;
@@ -219,6 +261,8 @@ void AutoplayDriver::PlayStep(LevelController& p_controller) {
     if (Time::frameCount() < _checkAfterFrame) return;
     switch (_step) {
         case Step::TapFrom:
+            // Between two moves, with the board at rest, is where a player reaches for the undo.
+            if (_itemTap.wanted && UndoWantedNow(p_controller) && TapUndoButton()) return;
             if (!FlaskIsFree(*from) || to->isPouringWater) return;
             if (p_controller.currentSelectedFlask == from) {
                 _step = Step::TapTo;
@@ -246,4 +290,86 @@ void AutoplayDriver::PlayStep(LevelController& p_controller) {
             }
             return;
     }
+}
+
+bool AutoplayDriver::UndoWantedNow(const LevelController& p_controller) const {
+    const GameManager* game = GameManager::Instance;
+    if (!game || !game->touchIsEnabledForLevelElements) return false;
+    if (_records.back().acceptedPours < 1 || p_controller.currentSelectedFlask) return false;
+    const DataManager* data = DataManager::Instance;
+    if (!data || !data->levelsData || !data->levelsData->ThereIsRecordSavedToUndo()) return false;
+    for (const auto& flask : p_controller.levelFlasks) {
+        if (flask && !FlaskIsFree(*flask)) return false;
+    }
+    return true;
+}
+
+bool AutoplayDriver::TapUndoButton() {
+    const MainGameCanvasManager* canvas = MainGameCanvasManager::Instance;
+    const UITopPanelController* panel = canvas ? canvas->topBarController.get() : nullptr;
+    const UIItemElementController* element = panel ? panel->undoLevelButtonElement.get() : nullptr;
+    const UIElementAnimation* animation = panel ? panel->undoButtonAnim.get() : nullptr;
+    const MultiTargetButton* button = element ? element->button.get() : nullptr;
+    const DataManager* data = DataManager::Instance;
+    if (!element || !animation || !data || !data->playerProgress) return false;
+    // Only a button that has come in and takes taps is tapped; until then the driver plays on and
+    // looks again at the next move.
+    if (!animation->IsShown() || Tweens::IsTweening(animation->AppearTweenId()) || !canvas->CanvasInteractionEnabled()) return false;
+    if (element->IsWaitingForAd() || (button && !button->IsInteractable())) return false;
+    if (const AdDisplay* ads = AdMediationSdk::Instance().Display(); ads && ads->ShownCard()) return false;
+    const UI::RectTransform* rect = element->GetComponent<UI::RectTransform>();
+    if (!rect) return false;
+    Input::SimulateTap(rect->ScreenPosition());
+    _itemTap.wanted = false;
+    _itemTap.stockBefore = data->playerProgress->UndoAmount();
+    _itemTap.tappedAtFrame = Time::frameCount();
+    _state = State::UsingItem;
+    return true;
+}
+
+void AutoplayDriver::WaitForItemUse(LevelController& p_controller) {
+    const std::uint64_t now = Time::frameCount();
+    if (now < _itemTap.tappedAtFrame + kFramesUntilTapHandled) return;
+    const MainGameCanvasManager* canvas = MainGameCanvasManager::Instance;
+    const UITopPanelController* panel = canvas ? canvas->topBarController.get() : nullptr;
+    const UIItemElementController* element = panel ? panel->undoLevelButtonElement.get() : nullptr;
+    const AdsManager* ads = AdsManager::Instance;
+    const AdDisplay* display = AdMediationSdk::Instance().Display();
+    const GameManager* game = GameManager::Instance;
+
+    const bool adWait = element && element->IsWaitingForAd();
+    const bool adShown = (ads && ads->IsAdBeingShown()) || (display && display->ShownCard());
+    // From the tap to the card the ad manager holds the undo as the reward it is showing for.
+    const bool adComing = ads && ads->current_rewardType == E_RewardedAdType::undo && !_itemTap.adHidden && !_itemTap.rewarded;
+    _itemTap.sawAdWait = _itemTap.sawAdWait || adWait;
+    _itemTap.sawAd = _itemTap.sawAd || adShown || _itemTap.adHidden;
+    bool busy = adWait || adShown || adComing || !game || !game->touchIsEnabledForLevelElements;
+    for (const auto& flask : p_controller.levelFlasks) {
+        if (flask && !FlaskIsFree(*flask)) busy = true;
+    }
+    if (busy) {
+        _itemTap.quietSinceFrame = 0;
+    } else if (_itemTap.quietSinceFrame == 0) {
+        _itemTap.quietSinceFrame = now;
+    }
+    const bool settled = _itemTap.quietSinceFrame != 0 && now - _itemTap.quietSinceFrame >= kQuietFramesAfterItem;
+    const bool gaveUp = now - _itemTap.tappedAtFrame > kMaxItemWaitFrames;
+    if (!settled && !gaveUp) return;
+
+    const DataManager* data = DataManager::Instance;
+    const int stockAfter = data && data->playerProgress ? data->playerProgress->UndoAmount() : 0;
+    LevelRecord& record = _records.back();
+    record.itemUse = _itemTap.rewarded                            ? ItemUse::undoPaidByAd
+                     : _itemTap.sawAd                             ? ItemUse::adWithoutReward
+                     : stockAfter == _itemTap.stockBefore - 1     ? ItemUse::undoFromStock
+                     : _itemTap.sawAdWait                         ? ItemUse::noAdReady
+                                                                  : ItemUse::notTaken;
+    Log::Info(Format("[AutoplayDriver] Level {0}: undo tapped ({1}; undo stock {2} -> {3}){4}", record.level,
+                     ItemUseText(record.itemUse), _itemTap.stockBefore, stockAfter,
+                     gaveUp && !settled ? "; the game did not settle within 60 s, playing on" : ""));
+    _state = State::Playing;
+    _checkAfterFrame = now;
+    // Put down whatever the undo left lifted, then plan from the board as it now stands.
+    if (p_controller.currentSelectedFlask) p_controller.DeselectFlask(true);
+    Solve(p_controller);
 }

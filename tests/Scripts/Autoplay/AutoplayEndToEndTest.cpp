@@ -1,14 +1,20 @@
 // The whole game on the virtual clock: boot, then levels 1 to 30 played by taps through the frame
-// loop, each won by a pour, with the progress and level state files as a player would leave them.
+// loop, each won by a pour, with the progress and level state files as a player would leave them;
+// and levels played with the undo item, from the stock and, once that is out, paid by rewarded ads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "Platform/Core/Log.h"
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Platform/Sdk/SimulatedAdNetwork.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/Scenes/BootScene.h"
@@ -18,6 +24,12 @@
 using namespace Platform;
 
 namespace {
+
+std::size_t CountLinesStartingWith(const LogCapture& p_log, std::string_view p_start) {
+    std::size_t count = 0;
+    for (const LogEntry& entry : p_log.Entries()) count += entry.text.rfind(p_start, 0) == 0 ? 1 : 0;
+    return count;
+}
 
 struct AutoplayRun {
     TestSupport::ScopedDataDirectory dir;
@@ -55,5 +67,66 @@ TEST(AutoplayEndToEnd, PlaysLevelsOneToThirtyEachWonByAPour) {
     }
     EXPECT_NE(SaveLoadManager::LoadFile("playerProgress", "Data").find("\"currentLevel\":31"), std::string::npos);
     EXPECT_FALSE(SaveLoadManager::FileExists("currentLevelStatus", "Data"));
+    EXPECT_EQ(log.Count(LogType::Error), 0u) << (log.Lines(LogType::Error).empty() ? "" : log.Lines(LogType::Error)[0]);
+}
+
+// One undo in stock, then none: the first undo tap undoes at once, a later one brings a rewarded
+// ad whose reward (five undos) pays for it. Every level is still won, and the stock the game saved
+// is what the taps account for.
+TEST(AutoplayEndToEnd, UndoTapsUseTheStockThenRewardedAdsAndEveryLevelIsStillWon) {
+    TestSupport::ScopedDataDirectory dir;
+    LogCapture log;
+    {
+        SaveLoadManager::SaveFile("{\"currentLevel\":1,\"undoAmount\":1,\"newFlaskAmount\":1}", "playerProgress", "Data");
+        SimulatedAdNetwork::Options options;
+        options.fillRate = 1.0;
+        options.clock = SimulatedAdNetwork::Clock::Virtual;
+        options.autoClose = true;
+        options.seed = 11;
+        auto sim = std::make_unique<SimulatedAdNetwork>(options);
+        SimulatedAdNetwork* network = sim.get();
+        AdMediationSdk::Install(std::move(sim));
+
+        HeadlessApp app{60};
+        app.SetBackend(std::make_unique<HeadlessPresentation>(1080, 1920, HeadlessRenderer::Null));
+        BootScene::Register();
+        SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
+        GameObject* object = GameObject::Create("Autoplay");
+        DontDestroyOnLoad(object);
+        auto* driver = object->AddComponent<AutoplayDriver>();
+        driver->solver = TestSupport::SolveForAutoplay;
+        driver->levelsToPlay = 6;
+        driver->useUndoEveryLevels = 1;
+        // The worker delivers what fell due before the next frame, as between frames on a device.
+        ASSERT_TRUE(app.AdvanceUntil(
+            [&] {
+                while (network->DueNotifications() > 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
+                return driver->finished();
+            },
+            6 * 150.0));
+        ASSERT_FALSE(driver->failed()) << driver->failure();
+
+        using ItemUse = AutoplayDriver::ItemUse;
+        std::vector<ItemUse> uses;
+        int stock = 1;
+        for (const AutoplayDriver::LevelRecord& record : driver->records()) {
+            EXPECT_TRUE(record.wonByPour) << "level " << record.level;
+            if (record.itemUse == ItemUse::none) continue;
+            uses.push_back(record.itemUse);
+            if (record.itemUse == ItemUse::undoFromStock) stock -= 1;
+            if (record.itemUse == ItemUse::undoPaidByAd) stock += 5 - 1;
+        }
+        ASSERT_EQ(driver->records().size(), 6u);
+        ASSERT_GE(uses.size(), 2u);
+        EXPECT_EQ(uses[0], ItemUse::undoFromStock);
+        EXPECT_EQ(uses[1], ItemUse::undoPaidByAd);
+        const auto paidByAds = static_cast<std::size_t>(std::count(uses.begin(), uses.end(), ItemUse::undoPaidByAd));
+        EXPECT_EQ(CountLinesStartingWith(log, "[AdsManager][Rewarded] Rewarded Ad Reward Received!"), paidByAds);
+        EXPECT_EQ(CountLinesStartingWith(log, "[SimulatedAdNetwork] Shown Rewarded"), paidByAds);
+        const std::string saved = SaveLoadManager::LoadFile("playerProgress", "Data");
+        EXPECT_NE(saved.find("\"currentLevel\":7"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\"undoAmount\":" + std::to_string(stock) + ","), std::string::npos) << saved;
+    }
+    AdMediationSdk::ResetInstance();
     EXPECT_EQ(log.Count(LogType::Error), 0u) << (log.Lines(LogType::Error).empty() ? "" : log.Lines(LogType::Error)[0]);
 }

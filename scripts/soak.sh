@@ -325,7 +325,7 @@ if not undos and levels >= 10:
 if rewarded_seen != shown["Rewarded"]:
     fail(f"the network showed {shown['Rewarded']} rewarded ads, the driver saw {rewarded_seen} over its undo taps")
 if paid_by_ad != rewarded_received:
-    fail(f"the game received {rewarded_received} rewards, {paid_by_ad} of them paid an undo the driver tapped")
+    fail(f"the driver saw {paid_by_ad} undos paid by a rewarded ad, the game received {rewarded_received} rewards")
 stock = None
 for level, outcome, before, after in undos:
     if stock is not None and before != stock:

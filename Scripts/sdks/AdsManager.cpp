@@ -583,6 +583,7 @@ void AdsManager::Rewarded_OnAdDisplayFailed(const AdErrorInfo& p_error) {
     state_rewarded = E_AdState::None;
     Log::Info(Format("[AdsManager][Rewarded][Rewarded_OnAdDisplayFailedEvent][SET state_rewarded] {0}", state_rewarded));
     RequestRewardedAd();
+    RequestInterstitialRefusedDuringRewarded();
 }
 
 void AdsManager::Rewarded_OnAdHidden() {
@@ -594,7 +595,16 @@ void AdsManager::Rewarded_OnAdHidden() {
     state_rewarded = Sdk().IsRewardedAdReady(ID_REWARDED) ? E_AdState::Ready : E_AdState::None;
     Log::Info(Format("[AdsManager][Rewarded_OnAdHiddenEvent][SET state_rewarded] {0}", state_rewarded));
     RequestRewardedAd();
+    RequestInterstitialRefusedDuringRewarded();
     OnRewardedAdHidden.Raise();
+}
+
+// A load asked for while the rewarded ad was on screen was refused and left the interstitial at
+// None, with no retry pending: nothing else would ever load one again, and the game would show no
+// interstitial for the rest of the session. Once the rewarded ad is gone, that load is made.
+void AdsManager::RequestInterstitialRefusedDuringRewarded() {
+    if (state_interstitial != E_AdState::None || _interstitialShowPending) return;
+    RequestInterstitialAd();
 }
 
 void AdsManager::Rewarded_OnAdRevenuePaid(const AdInfo& p_info) {

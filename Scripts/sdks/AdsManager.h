@@ -125,6 +125,7 @@ private:
     void CreateMaxBannerAd();
     void RetryLoadBanner();
     void RetryLoadInterstitial();
+    void RequestInterstitialRefusedDuringRewarded();
     void RetryLoadRewarded();
     static float NextRetryInterval(float p_interval);
     Platform::Routine C_ShowInterstitial();

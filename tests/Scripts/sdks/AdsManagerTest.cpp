@@ -256,17 +256,31 @@ TEST_F(AdsFixture, ARewardedDisplayFailureRunsTheCloseContinuationOnceAndPaysNot
     EXPECT_EQ(manager->state_rewarded, E_AdState::Loading);
 }
 
-TEST_F(AdsFixture, NoInterstitialLoadStartsWhileARewardedAdIsDisplaying) {
+// The refused load is made once the rewarded ad is gone, however it goes: without it no
+// interstitial would load again for the rest of the session.
+TEST_F(AdsFixture, NoInterstitialLoadStartsWhileARewardedAdIsDisplayingAndTheRefusedOneComesWhenItGoes) {
     Initialize();
-    ads.MakeRewardedReady(app);
-    manager->ShowRewardedAd(E_RewardedAdType::undo);
-    app.AdvanceSeconds(0.6);
-    ASSERT_EQ(manager->state_rewarded, E_AdState::Displaying);
-    LogCapture log;
-    network().AnswerLoadFailed(AdFormat::Interstitial);
-    app.AdvanceSeconds(2.5);  // the retry comes and is refused
-    EXPECT_EQ(network().CountOf("LoadInterstitial"), 0);
-    EXPECT_TRUE(log.Contains("[AdsManager][Interstitial] Cancel loading because True | None"));
+    for (const bool displayFails : {false, true}) {
+        SCOPED_TRACE(displayFails ? "display failed" : "closed");
+        ads.MakeRewardedReady(app);
+        manager->ShowRewardedAd(E_RewardedAdType::undo);
+        app.AdvanceSeconds(0.6);
+        ASSERT_EQ(manager->state_rewarded, E_AdState::Displaying);
+        const int loadsBefore = network().CountOf("LoadInterstitial");
+        LogCapture log;
+        network().AnswerLoadFailed(AdFormat::Interstitial);
+        app.AdvanceSeconds(40.0);  // the retry comes and is refused, and no other is pending
+        EXPECT_EQ(network().CountOf("LoadInterstitial"), loadsBefore);
+        EXPECT_TRUE(log.Contains("[AdsManager][Interstitial] Cancel loading because True | None"));
+        if (displayFails) {
+            network().AnswerDisplayFailed(AdFormat::Rewarded);
+        } else {
+            network().AnswerHidden(AdFormat::Rewarded);
+        }
+        app.AdvanceFrames(2);
+        EXPECT_EQ(network().CountOf("LoadInterstitial"), loadsBefore + 1);
+        EXPECT_EQ(manager->state_interstitial, E_AdState::Loading);
+    }
 }
 
 // ---- Interstitial --------------------------------------------------------------------------------

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "Platform/Core/Log.h"
@@ -14,12 +12,12 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
-#include "Platform/Sdk/SimulatedAdNetwork.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/Scenes/BootScene.h"
 #include "Support/AutoplaySolver.h"
 #include "Support/ScopedDataDirectory.h"
+#include "Support/SimulatedAdsGame.h"
 
 using namespace Platform;
 
@@ -78,32 +76,10 @@ TEST(AutoplayEndToEnd, UndoTapsUseTheStockThenRewardedAdsAndEveryLevelIsStillWon
     LogCapture log;
     {
         SaveLoadManager::SaveFile("{\"currentLevel\":1,\"undoAmount\":1,\"newFlaskAmount\":1}", "playerProgress", "Data");
-        SimulatedAdNetwork::Options options;
-        options.fillRate = 1.0;
-        options.clock = SimulatedAdNetwork::Clock::Virtual;
-        options.autoClose = true;
-        options.seed = 11;
-        auto sim = std::make_unique<SimulatedAdNetwork>(options);
-        SimulatedAdNetwork* network = sim.get();
-        AdMediationSdk::Install(std::move(sim));
-
-        HeadlessApp app{60};
-        app.SetBackend(std::make_unique<HeadlessPresentation>(1080, 1920, HeadlessRenderer::Null));
-        BootScene::Register();
-        SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
-        GameObject* object = GameObject::Create("Autoplay");
-        DontDestroyOnLoad(object);
-        auto* driver = object->AddComponent<AutoplayDriver>();
-        driver->solver = TestSupport::SolveForAutoplay;
-        driver->levelsToPlay = 6;
+        TestSupport::SimulatedAdsGame game(11, 6);
+        AutoplayDriver* driver = game.driver;
         driver->useUndoEveryLevels = 1;
-        // The worker delivers what fell due before the next frame, as between frames on a device.
-        ASSERT_TRUE(app.AdvanceUntil(
-            [&] {
-                while (network->DueNotifications() > 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
-                return driver->finished();
-            },
-            6 * 150.0));
+        ASSERT_TRUE(game.PlayToTheEnd());
         ASSERT_FALSE(driver->failed()) << driver->failure();
 
         using ItemUse = AutoplayDriver::ItemUse;
@@ -127,6 +103,5 @@ TEST(AutoplayEndToEnd, UndoTapsUseTheStockThenRewardedAdsAndEveryLevelIsStillWon
         EXPECT_NE(saved.find("\"currentLevel\":7"), std::string::npos) << saved;
         EXPECT_NE(saved.find("\"undoAmount\":" + std::to_string(stock) + ","), std::string::npos) << saved;
     }
-    AdMediationSdk::ResetInstance();
     EXPECT_EQ(log.Count(LogType::Error), 0u) << (log.Lines(LogType::Error).empty() ? "" : log.Lines(LogType::Error)[0]);
 }

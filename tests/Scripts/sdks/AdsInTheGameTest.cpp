@@ -2,18 +2,14 @@
 // after a win, the skip reward, and whole runs through the simulated network's ads.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "Platform/Core/Log.h"
-#include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Sdk/ScriptedAdNetwork.h"
-#include "Platform/Sdk/SimulatedAdNetwork.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/Data/SaveLoadManager.h"
@@ -22,6 +18,7 @@
 #include "Scripts/sdks/AdsManager.h"
 #include "Support/AutoplaySolver.h"
 #include "Support/ScopedDataDirectory.h"
+#include "Support/SimulatedAdsGame.h"
 
 using namespace Platform;
 
@@ -114,38 +111,15 @@ TEST(AdsEndToEnd, AutoplayRunsThroughInterstitialsFromLevelFourAndKeepsTheirReve
     TestSupport::ScopedDataDirectory dir;
     LogCapture log;
     {
-        SimulatedAdNetwork::Options options;
-        options.fillRate = 1.0;
-        options.clock = SimulatedAdNetwork::Clock::Virtual;
-        options.autoClose = true;
-        options.seed = 7;
-        auto sim = std::make_unique<SimulatedAdNetwork>(options);
-        SimulatedAdNetwork* network = sim.get();
-        AdMediationSdk::Install(std::move(sim));
-
-        HeadlessApp app{60};
-        app.SetBackend(std::make_unique<HeadlessPresentation>(1080, 1920, HeadlessRenderer::Null));
-        BootScene::Register();
-        SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
-        GameObject* object = GameObject::Create("Autoplay");
-        DontDestroyOnLoad(object);
-        auto* driver = object->AddComponent<AutoplayDriver>();
-        driver->solver = TestSupport::SolveForAutoplay;
-        driver->levelsToPlay = 6;
+        TestSupport::SimulatedAdsGame game(7, 6);
+        AutoplayDriver* driver = game.driver;
         std::vector<int> interstitialLevels;
         int bannersShown = 0;
         auto hidden = AdsManager::OnInterstitialAdHidden.Add(
             [&] { interstitialLevels.push_back(DataManager::Instance->playerProgress->CurrentLevel()); });
         auto banner = AdsManager::OnBannerAdShown.Add([&](bool shown) { bannersShown += shown ? 1 : 0; });
 
-        // The worker delivers what fell due before the next frame, as it would between frames on
-        // a device.
-        ASSERT_TRUE(app.AdvanceUntil(
-            [&] {
-                while (network->DueNotifications() > 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
-                return driver->finished();
-            },
-            6 * 150.0));
+        ASSERT_TRUE(game.PlayToTheEnd());
         ASSERT_FALSE(driver->failed()) << driver->failure();
         EXPECT_EQ(interstitialLevels, (std::vector<int>{4, 5, 6}));
         EXPECT_GE(bannersShown, 1);
@@ -156,6 +130,5 @@ TEST(AdsEndToEnd, AutoplayRunsThroughInterstitialsFromLevelFourAndKeepsTheirReve
         EXPECT_EQ(interstitialEntries, 3);
         EXPECT_NE(SaveLoadManager::LoadFile("AdsRevenueRegistry.drux", "Data").find("\"adType\":1"), std::string::npos);
     }
-    AdMediationSdk::ResetInstance();
     EXPECT_EQ(log.Count(LogType::Error), 0u) << (log.Lines(LogType::Error).empty() ? "" : log.Lines(LogType::Error)[0]);
 }

@@ -80,6 +80,10 @@ Outcome RequestHandler::Handle(Session& p_session, std::string_view p_text) {
         if (!SignatureMatches(envelope, _settings.secret)) {
             outcome = Outcome{ErrorAnswer(envelope.requestId, "authentication_failure"), CloseCode::PolicyViolation,
                               "bad signature"};
+        } else if (made && *made < now - _settings.requestWindowSeconds && envelope.requestId >= 0) {
+            // A queued request that waited offline longer than the window: it is not carried out,
+            // and the requests queued behind it still are (the client drops this one from its queue).
+            outcome = Reply(ErrorAnswer(envelope.requestId, "request_expired"));
         } else if (!made || *made < now - _settings.requestWindowSeconds || *made > now + _settings.requestWindowSeconds) {
             outcome = Outcome{ErrorAnswer(envelope.requestId, "authentication_failure"), CloseCode::PolicyViolation,
                               "request_time outside the window"};

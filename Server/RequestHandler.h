@@ -15,9 +15,10 @@
 // (its start-up waits for a user_reload answer) and builds byte-identical envelopes when it restarts
 // its ids within the same second. Every other request counts as answered across connections and
 // server processes (the store keeps the claim). Everything else gets "error" with one of the
-// client's error names. A failed
-// authentication, a bad signature or a request outside the window closes the connection after the
-// answer (1008); a text that is no envelope closes it at once (1007); a store failure closes it
+// client's error names. A queued request (id 0 or more) whose "request_time" is older than the
+// window gets the error request_expired and the connection stays open for the requests behind it. A
+// failed authentication, a bad signature or any other request outside the window closes the
+// connection after the answer (1008); a text that is no envelope closes it at once (1007); a store failure closes it
 // without an answer (1011), so the client keeps the request and sends it again later.
 // Handle is safe to call from several threads for different sessions; each call writes one log line.
 #pragma once

@@ -1,5 +1,6 @@
 #include "Scripts/API/APIManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "FirebaseFiles/FirebaseManager.h"
@@ -8,8 +9,10 @@
 #include "Platform/Runtime/DeviceInfo.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/Time.h"
 #include "Scripts/API/RequestId.h"
 #include "Scripts/Data/DataManager.h"
+#include "Scripts/Data/SaveLoadManager.h"
 
 using namespace Platform;
 
@@ -51,7 +54,8 @@ void APIManager::OnDestroy() {
     // The process-wide state goes back to its start: the next manager begins afresh.
     Instance = nullptr;
     _initializeHandle = 0;
-    _playerAuthed = playerUpdated = _newUserRegistered = false;
+    _playerAuthed = playerUpdated = _newUserRegistered = _credentialsRejected = false;
+    _freshReloadAllowed = true;
     _updateType = E_UpdateType::None;
     _apiError = E_APIError::none;
     _queuedRequests.clear();
@@ -90,6 +94,8 @@ Routine APIManager::_internal_initialize_async(float p_tolerance) {
     _playerAuthed = false;
     playerUpdated = false;
     _newUserRegistered = false;
+    _credentialsRejected = false;
+    _freshReloadAllowed = true;
     _apiError = E_APIError::none;
     Log::Info(Format("[APIManager] PlayerUpdated {0}", playerUpdated));
     _updateType = E_UpdateType::None;
@@ -99,30 +105,104 @@ Routine APIManager::_internal_initialize_async(float p_tolerance) {
     }
     Log::Info("[APIManager][_internal_initialize_async] Connecting because we don't have to force the Offline");
 
-    WebSocketManager::Initialize(p_tolerance, MessageReceivedHandler, WebSocketErrorHandler, WebSocketCloseHandler);
-    Log::Info(Format("[APIManager][_internal_initialize_async] Waiting {0} while Status is Connecting {1}", p_tolerance,
-                     EnumName(WebSocketManager::Status())));
-    co_await WaitWhile([] { return WebSocketManager::Status() == WebSocketState::Connecting; });
-    LogIf(_logsEnabled, Format("[APIManager][INITIALIZING] STATUS {0}", IsConnected()));
-    if (!IsConnected()) {
-        LogIf(_logsEnabled, "<color=blue>[APIManager][INITIALIZING] NOT CONNECTED</color>");
-        co_return;
-    }
-
+    // Every wait for an answer lasts at most this long: a backend that answers with something else
+    // (or with nothing, while it keeps the connection) cannot hold the start-up.
+    const float bound = p_tolerance > 0 ? p_tolerance : WebSocketManager::MESSAGE_RESPONSE_TOLERANCE_TIME;
     auto registered = [] { return DataManager::Instance && DataManager::Instance->IsPlayerRegistered(); };
-    if (!registered()) {
-        RegisterUser();
-        LogIf(_logsEnabled, "[APIManager][INITIALIZING] Registering new user...");
-        co_await WaitWhile([registered] { return IsConnected() && !registered(); });
-    }
-    if (registered()) {
+    bool registeredAnew = false;
+    co_await OpenConnection(p_tolerance);
+    while (IsConnected()) {
+        if (!registered()) {
+            RegisterUser();
+            LogIf(_logsEnabled, "[APIManager][INITIALIZING] Registering new user...");
+            co_await WaitWhileAtMost([registered] { return IsConnected() && !registered(); }, bound);
+            if (!registered()) {
+                if (IsConnected()) GiveUpStartUpStep("user_register", bound);
+                break;
+            }
+        }
+        _credentialsRejected = false;
         UserAuth();
         LogIf(_logsEnabled, "[APIManager][INITIALIZING] Authing user " + DataManager::Instance->UserId() + "...");
-        co_await WaitWhile([] { return IsConnected() && !_playerAuthed; });
-        if (IsConnected()) co_await InternalQueueProcessing();
+        co_await WaitWhileAtMost([] { return IsConnected() && !_playerAuthed && !_credentialsRejected; }, bound);
+        if (_credentialsRejected && !_playerAuthed) {
+            if (registeredAnew) {
+                Log::Error("<color=red>[APIManager][INITIALIZING] The backend rejected the newly registered player too: the game "
+                           "plays offline</color>");
+                if (IsConnected()) CloseConnection();
+                break;
+            }
+            // The backend no longer knows this player (its store was reset, say): without a new
+            // registration every later start-up would be refused the same way.
+            registeredAnew = true;
+            SetAsideRejectedCredentials();
+            if (IsConnected()) CloseConnection();  // the backend closes after a refusal anyway
+            co_await OpenConnection(p_tolerance);
+            continue;
+        }
+        if (!_playerAuthed) {
+            if (IsConnected()) GiveUpStartUpStep("user_auth", bound);
+            break;
+        }
+        co_await InternalQueueProcessing(bound);
+        break;
     }
     LogIf(_logsEnabled, Format("<color=green>[APIManager][INITIALIZATION FINISHED] CONNECTED {0} AUTHED {1}</color>", IsConnected(),
                                _playerAuthed));
+}
+
+Routine APIManager::OpenConnection(float p_tolerance) {
+    WebSocketManager::Initialize(p_tolerance, MessageReceivedHandler, WebSocketErrorHandler, WebSocketCloseHandler);
+    Log::Info(Format("[APIManager][_internal_initialize_async] Waiting {0} while Status is Connecting {1}", p_tolerance,
+                     EnumName(WebSocketManager::Status())));
+    // The connection's own timer ends a connect at the tolerance; the bound here is a backstop.
+    const float backstop = (p_tolerance > 0 ? p_tolerance : WebSocketManager::MESSAGE_RESPONSE_TOLERANCE_TIME) + 0.5f;
+    co_await WaitWhileAtMost([] { return WebSocketManager::Status() == WebSocketState::Connecting; }, backstop);
+    if (WebSocketManager::Status() == WebSocketState::Connecting) GiveUpStartUpStep("the connection", backstop);
+    LogIf(_logsEnabled, Format("[APIManager][INITIALIZING] STATUS {0}", IsConnected()));
+    if (!IsConnected()) LogIf(_logsEnabled, "<color=blue>[APIManager][INITIALIZING] NOT CONNECTED</color>");
+}
+
+Routine APIManager::WaitWhileAtMost(std::function<bool()> p_condition, float p_bound) {
+    const double deadline = Time::unscaledTimeAsDouble() + p_bound;
+    co_await WaitWhile([condition = std::move(p_condition), deadline] {
+        return condition() && Time::unscaledTimeAsDouble() < deadline;
+    });
+}
+
+void APIManager::GiveUpStartUpStep(const std::string& p_step, float p_bound) {
+    const std::string line = Format(
+        "<color=red>[APIManager][INITIALIZING] No usable answer to {0} within {1} s: the connection is closed and the game "
+        "plays offline; {2} queued requests are kept</color>",
+        p_step, p_bound, std::count_if(_queuedRequests.begin(), _queuedRequests.end(), [](const auto& r) { return !r->is_processed; }));
+    Log::Warning(line);
+    FirebaseManager::CrashlyticsLog(line);
+    CloseConnection();
+}
+
+void APIManager::SetAsideRejectedCredentials() {
+    DataManager* data = DataManager::Instance;
+    const std::string userId = data ? data->UserId() : std::string();
+    const bool kept = SaveLoadManager::SetAsideUnreadableFile(DataManager::PLAYER_CREDENTIALS_FILE_NAME, DataManager::DATA_DIRECTORY);
+    const std::string line =
+        "<color=red>[APIManager][INITIALIZING] The backend rejected the credentials of player " + userId + ": " +
+        (kept ? "they are kept aside as " + std::string(DataManager::PLAYER_CREDENTIALS_FILE_NAME) + ".corrupt"
+              : std::string("there was no credentials file to keep")) +
+        "; registering a new player</color>";
+    Log::Warning(line);
+    FirebaseManager::CrashlyticsLog(line);
+    if (data) data->UpdatePlayerCredentials(PlayerCredentials());
+}
+
+void APIManager::RequestFreshReloadOnce(std::int32_t p_refusedId, const std::string& p_why) {
+    if (!_freshReloadAllowed) {
+        Log::Warning(Format("[APIManager][Reload] user_reload {0} {1} again: no further reload is asked for until the next start-up",
+                            p_refusedId, p_why));
+        return;
+    }
+    _freshReloadAllowed = false;
+    Log::Info(Format("[APIManager][Reload] user_reload {0} {1}: asking for a new one", p_refusedId, p_why));
+    RequestUserReloadIfItIsNotInTheQueue();
 }
 
 void APIManager::RegisterUser() {
@@ -204,11 +284,20 @@ void APIManager::ErrorCallback(const Json& p_answer, const std::string& p_reques
     LogIf(_logsEnabled, Format("<color=red>[APIManager] error: {0}</color>", errorJson));
     FirebaseManager::CrashlyticsLog(Format("[APIManager][ErrorCallback] error {0}", errorJson));
 
+    const std::int32_t id = ReadRequestId(p_answer).value_or(0);
+    // A reload the backend refuses is not asked for again and again: that would loop with it.
+    auto requestReload = [&p_requestName, id] {
+        if (p_requestName == "user_reload") {
+            RequestFreshReloadOnce(id, "was refused");
+        } else {
+            RequestUserReloadIfItIsNotInTheQueue();
+        }
+    };
     const std::optional<E_APIError> error = member && member->is_string() ? APIErrorFromName(errorText) : std::nullopt;
     if (!error) {
         LogIf(_logsEnabled, Format("<color=red>[APIManager][UNHANDLED API ERROR]{0}</color>", errorJson));
         FirebaseManager::CrashlyticsLogException(std::runtime_error(errorText));
-        RequestUserReloadIfItIsNotInTheQueue();
+        requestReload();
         return;
     }
     LogIf(_logsEnabled, Format("<color=red>[APIManager][API ERROR] {0}</color>", EnumName(*error)));
@@ -217,7 +306,16 @@ void APIManager::ErrorCallback(const Json& p_answer, const std::string& p_reques
         _updateType = E_UpdateType::Forced;
     } else if (*error == E_APIError::request_not_found) {
         OnSoftErrorReceivedEvent.Raise(E_APIError::request_not_found);
-        if (p_requestName != "club_help") RequestUserReloadIfItIsNotInTheQueue();
+        if (p_requestName != "club_help") requestReload();
+    } else if (*error == E_APIError::authentication_failure && p_requestName.empty() && ReadRequestId(p_answer) == -1) {
+        // The answer to the start-up's user_auth (the only request with id -1 that can fail so).
+        _credentialsRejected = true;
+    } else if (*error == E_APIError::request_expired) {
+        // The dispatcher has marked the record processed: it leaves the queue, the rest goes on.
+        Log::Warning(Format("[APIManager][ErrorCallback] Request {0} {1} waited longer than the backend accepts: it is dropped "
+                            "from the queue",
+                            id, p_requestName));
+        if (p_requestName == "user_reload" && !playerUpdated) RequestFreshReloadOnce(id, "had expired");
     }
 }
 

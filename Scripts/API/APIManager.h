@@ -78,7 +78,9 @@ public:
     // Marks the first record of the id processed and saves; its request name, or "" when none.
     static std::string DequeueRequest(std::int32_t p_requestId);
     static void RequestUserReloadIfItIsNotInTheQueue();
-    static Platform::Routine InternalQueueProcessing();
+    // The replay; its wait for the player's reload lasts at most p_bound seconds, after which the
+    // connection is closed and the records stay queued.
+    static Platform::Routine InternalQueueProcessing(float p_bound = WebSocketManager::MESSAGE_RESPONSE_TOLERANCE_TIME);
     static void MessageReceivedHandler(const std::string& p_message);
     static void QueueRequestAndSend(const std::string& p_request, const std::optional<RequestParameters>& p_parameters = std::nullopt,
                                     const std::optional<WssRequest>& p_prepared = std::nullopt);
@@ -101,6 +103,17 @@ protected:
 
 private:
     static Platform::Routine _internal_initialize_async(float p_tolerance);
+    static Platform::Routine OpenConnection(float p_tolerance);
+    // Polls once per frame while the condition holds, for at most p_bound seconds of unscaled time.
+    static Platform::Routine WaitWhileAtMost(std::function<bool()> p_condition, float p_bound);
+    // A start-up step got no useful answer within its bound: the connection is closed and the game
+    // goes on offline; what is queued stays queued.
+    static void GiveUpStartUpStep(const std::string& p_step, float p_bound);
+    static void SetAsideRejectedCredentials();
+    // A fresh user_reload after the backend skipped or refused one: at most one per start-up, so a
+    // backend that never carries a reload out cannot make the game ask in a loop.
+    static void RequestFreshReloadOnce(std::int32_t p_refusedId, const std::string& p_why);
+    static std::optional<std::int32_t> ReadRequestId(const Platform::Json& p_answer);
     static Platform::Routine QueueRequestAndSendAsync(WssRequest p_request);
     static Platform::Routine InternetRequiredRequestAndSendAsync(std::string p_request, std::optional<RequestParameters> p_parameters,
                                                                  std::optional<WssRequest> p_prepared, float p_tolerance,
@@ -113,6 +126,9 @@ private:
     static inline bool _playerAuthed = false;
     static inline bool playerUpdated = false;
     static inline bool _newUserRegistered = false;
+    // The backend answered the start-up's user_auth with authentication_failure.
+    static inline bool _credentialsRejected = false;
+    static inline bool _freshReloadAllowed = true;
     static inline E_UpdateType _updateType = E_UpdateType::None;
     static inline E_APIError _apiError = E_APIError::none;
     static inline Platform::RoutineId _initializeHandle = 0;

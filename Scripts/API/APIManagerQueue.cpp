@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <iterator>
 
 #include "FirebaseFiles/FirebaseManager.h"
 #include "Platform/Core/Log.h"
@@ -18,8 +19,10 @@ void LogIf(bool on, const std::string& line) {
     if (on) Log::Info(line);
 }
 
+}  // namespace
+
 // "request_id" as an integer: a JSON integer or decimal text (the envelope sends it as text).
-std::optional<std::int32_t> ReadRequestId(const Json& p_answer) {
+std::optional<std::int32_t> APIManager::ReadRequestId(const Json& p_answer) {
     if (!p_answer.is_object()) return std::nullopt;
     const auto found = p_answer.find("request_id");
     if (found == p_answer.end()) return std::nullopt;
@@ -36,7 +39,6 @@ std::optional<std::int32_t> ReadRequestId(const Json& p_answer) {
     }
     return std::nullopt;
 }
-}  // namespace
 
 Routine APIManager::LoadQueue() {
     _queuedRequests.clear();
@@ -74,7 +76,12 @@ void APIManager::PruneAndSortQueue() {
 }
 
 void APIManager::SaveQueue() {
-    const QueueRequestsContainer container(_queuedRequests);
+    // The file holds what is still to be sent or answered; answered records live on in memory only
+    // until the next pruning, and a load would drop them anyway.
+    RequestQueueList pending;
+    std::copy_if(_queuedRequests.begin(), _queuedRequests.end(), std::back_inserter(pending),
+                 [](const auto& record) { return record && !record->is_processed; });
+    const QueueRequestsContainer container(pending);
     try {
         SaveLoadManager::SaveFile(container.ToJsonString(), QUEUE_FILE_NAME, QUEUE_DIRECTORY);
     } catch (const std::exception& e) {
@@ -97,8 +104,10 @@ std::string APIManager::DequeueRequest(std::int32_t p_requestId) {
     if (found == _queuedRequests.end()) return {};
     RequestQueueRecord& record = **found;
     LogIf(_logsEnabled, Format("[APIManager][Queue][DequeingRequest] {0} {1}", record.request_id, record.request));
-    record.is_processed = true;
-    SaveQueue();
+    if (!record.is_processed) {  // an answer to a record already answered changes no file
+        record.is_processed = true;
+        SaveQueue();
+    }
     return record.request;
 }
 
@@ -146,14 +155,13 @@ void APIManager::MessageReceivedHandler(const std::string& p_message) {
         const auto found = std::find_if(_queuedRequests.begin(), _queuedRequests.end(),
                                         [&id](const auto& record) { return record->request_id == *id; });
         if (found == _queuedRequests.end()) return;
-        (*found)->is_processed = true;
-        SaveQueue();
-        // A reload the backend had answered before (its answer lost with an earlier connection)
-        // updates nobody now: without a fresh one the start-up would wait for the player forever.
-        if ((*found)->request == "user_reload" && !playerUpdated && IsConnected()) {
-            Log::Info("[APIManager][MessageReceivedHandler] user_reload skipped: asking for a new one");
-            RequestUserReloadIfItIsNotInTheQueue();
+        if (!(*found)->is_processed) {
+            (*found)->is_processed = true;
+            SaveQueue();
         }
+        // A reload the backend had answered before (its answer lost with an earlier connection)
+        // updates nobody now: one fresh reload lets the start-up end connected.
+        if ((*found)->request == "user_reload" && !playerUpdated && IsConnected()) RequestFreshReloadOnce(*id, "was skipped");
     } else {
         dequeue();
         const auto modules = _internalApiModules;
@@ -167,7 +175,7 @@ void APIManager::MessageReceivedHandler(const std::string& p_message) {
     }
 }
 
-Routine APIManager::InternalQueueProcessing() {
+Routine APIManager::InternalQueueProcessing(float p_bound) {
     LogIf(_logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING]Before {0}", _queuedRequests.size()));
     std::erase_if(_queuedRequests, [](const auto& record) { return !record || record->is_processed; });
     LogIf(_logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING] Processing {0} pending requests...",
@@ -201,10 +209,12 @@ Routine APIManager::InternalQueueProcessing() {
         WebSocketManager::Send(record->request_message, 0);
     }
     LogIf(_logsEnabled, "[APIManager][InternalQueueProcessing][INITIALIZING] Waiting while we get player updated...");
-    co_await WaitWhile([] { return IsConnected() && !playerUpdated; });
+    co_await WaitWhileAtMost([] { return IsConnected() && !playerUpdated; }, p_bound);
     if (IsConnected() && playerUpdated) {
         FirebaseManager::CrashlyticsLog("[APIManager][InternalQueueProcessing] Offline queue finished processing. Game got connected.");
         OnGameGotConnected.Raise();
+    } else if (IsConnected()) {
+        GiveUpStartUpStep("user_reload", p_bound);
     }
     LogIf(_logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING] Queue finished process with {0} pending requests",
                                _queuedRequests.size()));

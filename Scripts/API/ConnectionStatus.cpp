@@ -3,7 +3,7 @@
 namespace {
 constexpr std::string_view kErrorNames[] = {"none",          "app_needs_update", "authentication_failure",
                                             "request_not_found", "help_not_found", "help_is_full",
-                                            "club_not_found", "duplicate_transaction"};
+                                            "club_not_found", "duplicate_transaction", "request_expired"};
 }
 
 std::string_view EnumName(E_UpdateType p_type) {

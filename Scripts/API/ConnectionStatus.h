@@ -19,6 +19,8 @@ enum class E_APIError : std::int32_t {
     help_is_full = 5,
     club_not_found = 6,
     duplicate_transaction = 7,
+    // A queued request waited longer than the backend's request window; it is not carried out.
+    request_expired = 8,
 };
 
 std::string_view EnumName(E_UpdateType p_type);

@@ -201,7 +201,6 @@ TEST_F(RequestHandlerTest, AnEnvelopeOutsideTheWindowOrWronglySignedIsRefused) {
         std::string text;
         const char* why;
     } cases[] = {
-        {SignedEnvelope("hello", 9, {}, _settings.secret, LocalRequestTime(now - 7200)), "two hours old"},
         {SignedEnvelope("hello", 9, {}, _settings.secret, LocalRequestTime(now + 7200)), "two hours ahead"},
         {SignedEnvelope("hello", 9, {}, _settings.secret, "2026-12-23T10:00:00"), "not the time format"},
         {SignedEnvelope("hello", 9, {}, "another-secret-of-24-chr", LocalRequestTime(now)), "another secret"},
@@ -218,6 +217,54 @@ TEST_F(RequestHandlerTest, AnEnvelopeOutsideTheWindowOrWronglySignedIsRefused) {
                   .value("response", ""),
               "hello")
         << "within the window";
+}
+
+// A player back after days offline replays requests older than the window: each one is refused by
+// name and the connection goes on serving the requests queued behind it.
+TEST_F(RequestHandlerTest, AQueuedRequestPastTheWindowIsRefusedByNameAndTheConnectionGoesOn) {
+    _settings.requestWindowSeconds = 3600;
+    RequestHandler handler(_settings, _store);
+    auto send = [&](Session& session, const std::string& name, int id, const Parameters& parameters, std::time_t made) {
+        const Outcome outcome = handler.Handle(session, SignedEnvelope(name, id, parameters, _settings.secret, LocalRequestTime(made)));
+        return Exchange{outcome, outcome.answer.empty() ? Json() : Json::parse(outcome.answer)};
+    };
+    const auto [user, token] = Register();
+    const Parameters credentials{{"user_id", user}, {"access_token", token}, {"app_version", "1.2.0"}};
+    const std::time_t now = std::time(nullptr);
+    const std::time_t eightDaysAgo = now - 8 * 24 * 3600;
+    Session session;
+    ASSERT_EQ(send(session, "user_auth", -1, credentials, now).answer.value("response", ""), "user_auth");
+
+    for (const char* name : {"club_help", "user_reload", "hello"}) {
+        const Exchange stale = send(session, name, 4, {}, eightDaysAgo);
+        EXPECT_EQ(stale.answer, Json::parse(R"({"response":"error","request_id":4,"error":"request_expired"})")) << name;
+        EXPECT_EQ(stale.outcome.close, CloseCode::None) << name;
+    }
+    EXPECT_EQ(session.userId, user);
+    const Exchange behind = send(session, "user_reload", 5, {}, now);
+    EXPECT_EQ(behind.answer.value("response", ""), "user_reload");
+    EXPECT_EQ(behind.outcome.close, CloseCode::None);
+    bool logged = false;
+    for (const std::string& line : _log) logged = logged || line.find("error request_expired") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    // The start-up's own requests (id -1) when old, and any request from the future, close as before.
+    const struct {
+        std::string name;
+        int id;
+        Parameters parameters;
+        std::time_t made;
+    } closing[] = {
+        {"user_auth", -1, credentials, eightDaysAgo},
+        {"user_auth", -1, credentials, now + 7200},
+        {"user_reload", 6, {}, now + 7200},
+    };
+    for (const auto& c : closing) {
+        Session other;
+        const Exchange refused = send(other, c.name, c.id, c.parameters, c.made);
+        EXPECT_EQ(refused.answer.value("error", ""), "authentication_failure") << c.name << " " << c.made - now;
+        EXPECT_EQ(refused.outcome.close, CloseCode::PolicyViolation) << c.name << " " << c.made - now;
+    }
 }
 
 TEST_F(RequestHandlerTest, WhatIsNoEnvelopeClosesWithoutAnAnswer) {

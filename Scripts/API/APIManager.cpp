@@ -186,8 +186,7 @@ void APIManager::SetAsideRejectedCredentials() {
     const bool kept = SaveLoadManager::SetAsideUnreadableFile(DataManager::PLAYER_CREDENTIALS_FILE_NAME, DataManager::DATA_DIRECTORY);
     const std::string line =
         "<color=red>[APIManager][INITIALIZING] The backend rejected the credentials of player " + userId + ": " +
-        (kept ? "they are kept aside as " + std::string(DataManager::PLAYER_CREDENTIALS_FILE_NAME) + ".corrupt"
-              : std::string("there was no credentials file to keep")) +
+        (kept ? "the credentials file is set aside, not overwritten" : "there was no credentials file to keep") +
         "; registering a new player</color>";
     Log::Warning(line);
     FirebaseManager::CrashlyticsLog(line);

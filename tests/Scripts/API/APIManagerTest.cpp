@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "Platform/Core/Text.h"
 #include "Scripts/API/BackendFixture.h"
 
@@ -24,6 +26,19 @@ struct APIManagerFixture : BackendFixture {
         for (const auto& r : records) list.push_back(std::make_shared<RequestQueueRecord>(r));
         SaveLoadManager::SaveFile(QueueRequestsContainer(list).ToJsonString(), APIManager::QUEUE_FILE_NAME,
                                   APIManager::QUEUE_DIRECTORY);
+    }
+    // The set-aside copies of the credentials file (path, text), whatever the copies are named.
+    static std::vector<std::pair<std::filesystem::path, std::string>> KeptCredentials() {
+        const std::filesystem::path file = SaveLoadManager::GetPath(DataManager::PLAYER_CREDENTIALS_FILE_NAME, DataManager::DATA_DIRECTORY);
+        std::vector<std::pair<std::filesystem::path, std::string>> kept;
+        if (!std::filesystem::is_directory(file.parent_path())) return kept;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != file.filename().string() && name.rfind(file.filename().string(), 0) == 0) {
+                kept.emplace_back(entry.path(), SaveLoadManager::LoadFile(name, DataManager::DATA_DIRECTORY));
+            }
+        }
+        return kept;
     }
     // Delivers one backend message as if it had arrived.
     static void Receive(const std::string& text) { APIManager::MessageReceivedHandler(text); }
@@ -218,9 +233,10 @@ TEST_F(APIManagerFixture, SkippedAndUnknownAnswersMarkTheirRecordsAndReachNoOne)
     Receive(R"({"request_id":"4"})");                         // no "response" at all
     Receive("this is not json");
     EXPECT_EQ(QueuedSummary(), (std::vector<std::string>{"2 club_help done", "3 gift done", "4 x done"}));
+    // The file keeps only what is still to be answered.
     const auto stored = QueueRequestsContainer::FromJsonString(QueueFileText());
     ASSERT_TRUE(stored);
-    for (const auto& record : stored->requests) EXPECT_TRUE(record->is_processed) << record->request;
+    EXPECT_TRUE(stored->requests.empty());
 }
 
 TEST_F(APIManagerFixture, AReplayedReloadAnsweredSkippedIsFollowedByAFreshOneSoTheStartUpEnds) {
@@ -369,4 +385,157 @@ TEST_F(APIManagerFixture, ModulesGetTheirAnswersOnceAndLoseOneShotReceiversWithT
     EXPECT_TRUE(module->HasReceiver("both"));
     module->SetResponse(Json::parse(R"({"request_id":"1"})"));  // no "response": nobody is called
     EXPECT_EQ(module->calls.size(), 3u);
+}
+
+// A backend that answers, but never what the step waits for, and keeps the connection open: every
+// step of the start-up ends at its bound, closes the connection, and the game goes on offline with
+// its unanswered requests still queued.
+TEST_F(APIManagerFixture, AStartUpStepAnsweredUnexpectedlyEndsAtItsBoundOfflineWithTheQueueKept) {
+    struct Answer {
+        const char* kind;
+        std::function<std::string(const std::string& id)> text;
+    };
+    const std::vector<Answer> answers = {
+        {"garbage", [](const std::string&) { return std::string("\x01garbage{"); }},
+        {"error", [](const std::string&) { return std::string(R"({"response":"error","request_id":1,"error":"help_not_found"})"); }},
+        {"unknown", [](const std::string& id) { return R"({"response":"surprise","request_id":")" + id + R"("})"; }},
+        {"skipped", [](const std::string& id) { return R"({"response":"skipped","request_id":")" + id + R"("})"; }},
+    };
+    const std::vector<std::string> phases = {"user_register", "user_auth", "user_reload"};
+    for (const std::string& phase : phases) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(phase + " answered " + answer.kind);
+            SaveLoadManager::DeleteFile(DataManager::PLAYER_CREDENTIALS_FILE_NAME, DataManager::DATA_DIRECTORY);
+            if (phase != "user_register") StoreCredentials();
+            WriteQueue({WssRequest("gift", 5).QueueRecord()});
+            LoadLocalState();
+            backend.Set("gift", [](const Json&) { return std::vector<PeerReply>{}; });  // unanswered
+            backend.Set(phase, [&answer](const Json& request) {
+                return std::vector{PeerReply::Text(answer.text(request.value("request_id", "")))};
+            });
+            connected = disconnected = 0;
+            peer.ClearReceived();
+            LogCapture log;
+            const double startedAt = Time::timeAsDouble();
+            const ConnectionStatus status = StartUp(3.0f);
+            const double took = Time::timeAsDouble() - startedAt;
+            EXPECT_GE(took, 3.0);
+            EXPECT_LT(took, 4.5);
+            EXPECT_FALSE(status.IsOpen);
+            EXPECT_FALSE(APIManager::IsConnected());
+            EXPECT_EQ(connected, 0);
+            EXPECT_EQ(disconnected, 1);
+            EXPECT_TRUE(log.Contains("No usable answer to " + phase + " within 3 s"));
+            const auto names = RequestNames(peer.Received());
+            ASSERT_FALSE(names.empty());
+            EXPECT_EQ(names.back(), phase);
+            // The gift stays queued, in memory and in the file, for the next start-up.
+            const auto stored = QueueRequestsContainer::FromJsonString(QueueFileText());
+            ASSERT_TRUE(stored);
+            ASSERT_FALSE(stored->requests.empty());
+            EXPECT_EQ(stored->requests[0]->request, "gift");
+            EXPECT_FALSE(stored->requests[0]->is_processed);
+            backend.Remove(phase);
+        }
+    }
+}
+
+// A backend that skips every reload: one fresh reload per start-up, then the start-up ends offline;
+// the file never holds the records already answered.
+TEST_F(APIManagerFixture, ABackendSkippingEveryReloadGetsOneFreshReloadPerStartUp) {
+    StoreCredentials();
+    LoadLocalState();
+    backend.Set("user_reload", [](const Json& request) {
+        return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":")" + request.value("request_id", "") + R"("})")};
+    });
+    for (int startUp = 1; startUp <= 2; ++startUp) {
+        peer.ClearReceived();
+        EXPECT_FALSE(StartUp().IsOpen);
+        PumpSeconds(1.0);
+        EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_auth", "user_reload", "user_reload"})) << startUp;
+        const auto stored = QueueRequestsContainer::FromJsonString(QueueFileText());
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->requests.empty()) << QueueFileText();
+    }
+    // The same holds for a backend that refuses every reload with an error.
+    backend.Set("user_reload", [](const Json& request) {
+        return std::vector{PeerReply::Text(R"({"response":"error","request_id":")" + request.value("request_id", "") +
+                                           R"(","error":"no_such_thing"})")};
+    });
+    peer.ClearReceived();
+    EXPECT_FALSE(StartUp().IsOpen);
+    PumpSeconds(1.0);
+    EXPECT_EQ(RequestNames(peer.Received()), (std::vector<std::string>{"user_auth", "user_reload", "user_reload"}));
+}
+
+// The backend forgot the player: its credentials are set aside, a new player is registered (once
+// per start-up) and the log says so.
+TEST_F(APIManagerFixture, RejectedCredentialsAreSetAsideAndANewPlayerIsRegisteredOncePerStartUp) {
+    struct Case {
+        bool acceptsTheNewPlayer;
+        std::vector<std::string> expectedSent;
+    };
+    const std::vector<Case> cases = {
+        {true, {"user_auth", "user_register", "user_auth", "user_reload"}},
+        {false, {"user_auth", "user_register", "user_auth"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.acceptsTheNewPlayer ? "new player accepted" : "every player rejected");
+        for (const auto& [path, text] : KeptCredentials()) std::filesystem::remove(path);
+        StoreCredentials();
+        LoadLocalState();
+        backend.Set("user_auth", [&c](const Json& request) {
+            if (c.acceptsTheNewPlayer && request.value("user_id", "") == "user-1") {
+                return std::vector{PeerReply::Text(R"({"response":"user_auth","update_available":0})")};
+            }
+            return std::vector{PeerReply::Text(R"({"response":"error","request_id":-1,"error":"authentication_failure"})"),
+                               PeerReply::CloseWith(1008, "authentication failed")};
+        });
+        peer.ClearReceived();
+        LogCapture log;
+        const ConnectionStatus status = StartUp();
+        EXPECT_EQ(RequestNames(peer.Received()), c.expectedSent);
+        EXPECT_EQ(status.IsAuthed, c.acceptsTheNewPlayer);
+        EXPECT_TRUE(APIManager::NewUserRegistered());
+        EXPECT_EQ(data->UserId(), "user-1");
+        EXPECT_NE(SaveLoadManager::LoadFile(DataManager::PLAYER_CREDENTIALS_FILE_NAME, DataManager::DATA_DIRECTORY).find("user-1"),
+                  std::string::npos);
+        // The old identity is kept beside the new one, not overwritten.
+        const auto kept = KeptCredentials();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NE(kept[0].second.find("user-7"), std::string::npos);
+        EXPECT_TRUE(log.Contains("The backend rejected the credentials of player user-7"));
+        EXPECT_EQ(log.Contains("rejected the newly registered player too"), !c.acceptsTheNewPlayer);
+        backend.Remove("user_auth");
+    }
+}
+
+// Requests that waited offline longer than the backend accepts are refused by name: they leave the
+// queue and the requests behind them are still answered on the same connection.
+TEST_F(APIManagerFixture, QueuedRequestsPastTheBackendsWindowAreDroppedAndTheRestGoesOn) {
+    StoreCredentials();
+    WriteQueue({WssRequest("gift", 3).QueueRecord(), WssRequest("club_help", 4).QueueRecord(), WssRequest("user_reload", 5).QueueRecord()});
+    LoadLocalState();
+    auto expired = [](const Json& request) {
+        const std::string id = request.value("request_id", "");
+        return R"({"response":"error","request_id":)" + id + R"(,"error":"request_expired"})";
+    };
+    backend.Set("gift", [&](const Json& request) { return std::vector{PeerReply::Text(expired(request))}; });
+    backend.Set("club_help", [](const Json&) { return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":4})")}; });
+    backend.Set("user_reload", [&](const Json& request) {
+        const std::string id = request.value("request_id", "");
+        if (id == "5") return std::vector{PeerReply::Text(expired(request))};
+        return std::vector{PeerReply::Text(R"({"response":"user_reload","request_id":)" + id + R"(,"country":"NL"})")};
+    });
+    LogCapture log;
+    const ConnectionStatus status = StartUp();
+    EXPECT_TRUE(status.IsOpen);
+    EXPECT_TRUE(status.IsAuthed);
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(disconnected, 0);
+    EXPECT_EQ(RequestNames(peer.Received()),
+              (std::vector<std::string>{"user_auth", "gift", "club_help", "user_reload", "user_reload"}));
+    EXPECT_EQ(QueuedSummary(), (std::vector<std::string>{"3 gift done", "4 club_help done", "5 user_reload done", "6 user_reload done"}));
+    EXPECT_TRUE(log.Contains("Request 3 gift waited longer than the backend accepts"));
+    EXPECT_FALSE(log.Contains("UNHANDLED API ERROR"));
 }

@@ -7,6 +7,8 @@
 
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Text.h"
+#include "Scripts/API/EnvelopeWriter.h"
+#include "Scripts/Util/ToSha1.h"
 #include "Scripts/API/BackendFixture.h"
 #include "Support/ServerProcess.h"
 
@@ -96,6 +98,30 @@ TEST_F(EndToEndFixture, ARequestQueuedOfflineIsReplayedOnceTheServerIsUpAndAnswe
     WebSocketManager::Send(stored, 0);
     ASSERT_TRUE(PumpUntil([&] { return ServerLines("hello id=1 -> skipped") == 1; }));
     EXPECT_EQ(ServerLines("hello id=1 -> hello"), 1u);
+}
+
+// A player back after eight days offline: the request queued then is past the server's window. It
+// is refused by name and dropped, and the request behind it is answered on the same connection.
+TEST_F(EndToEndFixture, ARequestQueuedEightDaysAgoIsDroppedAndTheOneBehindItAnswered) {
+    StartServer();
+    LoadLocalState();
+    ASSERT_TRUE(StartUp().IsAuthed);  // registers the player
+    Restart();
+    const std::string eightDaysAgo = FormatLocalTime(WallClock::now() - std::chrono::hours(8 * 24), kDateTimePattern);
+    EnvelopeMembers members = {{"request", "gift"}, {"request_id", "3"}, {"request_time", eightDaysAgo}};
+    members.emplace_back("request_signature", ToSha1::Sha1Sum(EnvelopeWriter::Write(members) + std::string(WssRequest::SigningSecret())));
+    RequestQueueList queue = {std::make_shared<RequestQueueRecord>("gift", 3, EnvelopeWriter::Write(members)),
+                              std::make_shared<RequestQueueRecord>(WssRequest("hello", 4).QueueRecord())};
+    SaveLoadManager::SaveFile(QueueRequestsContainer(queue).ToJsonString(), APIManager::QUEUE_FILE_NAME, APIManager::QUEUE_DIRECTORY);
+    ASSERT_TRUE(Run(APIManager::LoadQueue()));
+
+    const ConnectionStatus status = StartUp();
+    EXPECT_TRUE(status.IsOpen);
+    EXPECT_TRUE(status.IsAuthed);
+    EXPECT_EQ(QueuedSummary(), (std::vector<std::string>{"3 gift done", "4 hello done", "5 user_reload done"}));
+    EXPECT_EQ(ServerLines("gift id=3 -> error request_expired"), 1u);
+    EXPECT_EQ(ServerLines("hello id=4 -> hello"), 1u);
+    EXPECT_EQ(ServerLines(", close 10"), 0u) << server->LogText();
 }
 
 TEST_F(EndToEndFixture, AForgedSignatureIsRefusedAndTheConnectionClosed) {

@@ -85,8 +85,9 @@ TEST_F(WssServerTest, RefusalsAnswerWhenTheyCanAndCloseWithTheirCode) {
         const char* why;
     } cases[] = {
         {SignedEnvelope("hello", 1, {}, "forged-secret-0123456789"), false, "authentication_failure", 1008, "forged signature"},
-        {SignedEnvelope("hello", 1, {}, secret, "2020-01-01 00:00:00"), false, "authentication_failure", 1008,
-         "replayed long after it was made"},
+        {SignedEnvelope("user_auth", -1, {{"user_id", user}, {"access_token", token}, {"app_version", "1.2"}}, secret,
+                        "2020-01-01 00:00:00"),
+         false, "authentication_failure", 1008, "an authentication replayed long after it was made"},
         {SignedEnvelope("user_auth", -1, {{"user_id", user}, {"access_token", (token[0] == '0' ? "1" : "0") + token.substr(1)}, {"app_version", "1.2"}},
                         secret),
          false, "authentication_failure", 1008, "a wrong token"},

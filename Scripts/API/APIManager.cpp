@@ -158,7 +158,7 @@ Routine APIManager::OpenConnection(float p_tolerance) {
     // The connection's own timer ends a connect at the tolerance; the bound here is a backstop.
     const float backstop = (p_tolerance > 0 ? p_tolerance : WebSocketManager::MESSAGE_RESPONSE_TOLERANCE_TIME) + 0.5f;
     co_await WaitWhileAtMost([] { return WebSocketManager::Status() == WebSocketState::Connecting; }, backstop);
-    if (WebSocketManager::Status() == WebSocketState::Connecting) GiveUpStartUpStep("the connection", backstop);
+    if (WebSocketManager::Status() == WebSocketState::Connecting) GiveUpStartUpStep("opening the connection", backstop);
     LogIf(_logsEnabled, Format("[APIManager][INITIALIZING] STATUS {0}", IsConnected()));
     if (!IsConnected()) LogIf(_logsEnabled, "<color=blue>[APIManager][INITIALIZING] NOT CONNECTED</color>");
 }

@@ -1,13 +1,16 @@
 // The game's backend coordinator. One class in two sources:
 //  - APIManager.cpp: the connection life: start-up, registering a new player or authenticating a
 //    known one, reloading the player, error answers, and the reset when the connection is lost;
-//  - APIManagerQueue.cpp: the offline request queue ("requests_queue.drux" in "Requests", rewritten
-//    whole at every change and replayed in id order after every authentication), the dispatcher of
+//  - APIManagerQueue.cpp: the offline request queue ("requests_queue.drux" in "Requests", holding the
+//    requests not yet answered, rewritten whole at every change and replayed in id order after every
+//    authentication), the dispatcher of
 //    received messages by their "response" name, the two sending services of feature modules and the
 //    connectivity check.
 //
 // A component on the boot scene's long-lived object, beside its WebSocketManager; all state except
 // logsEnabled is process-wide. Routines run on the main thread's scheduler, owned by the instance.
+// Every wait of a start-up for an answer is bounded by its tolerance; past it the connection is
+// closed and the game plays offline, the queue kept.
 // No log line carries the access token.
 #pragma once
 

@@ -402,6 +402,7 @@ TEST_F(APIManagerFixture, AStartUpStepAnsweredUnexpectedlyEndsAtItsBoundOfflineW
         {"skipped", [](const std::string& id) { return R"({"response":"skipped","request_id":")" + id + R"("})"; }},
     };
     const std::vector<std::string> phases = {"user_register", "user_auth", "user_reload"};
+    networkWait = std::chrono::milliseconds(1);  // the answers come at once; the bound is what takes time
     for (const std::string& phase : phases) {
         for (const Answer& answer : answers) {
             SCOPED_TRACE(phase + " answered " + answer.kind);
@@ -448,6 +449,7 @@ TEST_F(APIManagerFixture, ABackendSkippingEveryReloadGetsOneFreshReloadPerStartU
     backend.Set("user_reload", [](const Json& request) {
         return std::vector{PeerReply::Text(R"({"response":"skipped","request_id":")" + request.value("request_id", "") + R"("})")};
     });
+    networkWait = std::chrono::milliseconds(1);
     for (int startUp = 1; startUp <= 2; ++startUp) {
         peer.ClearReceived();
         EXPECT_FALSE(StartUp().IsOpen);

@@ -7,7 +7,6 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Sdk/AttributionSdk.h"
-#include "Platform/Core/Text.h"
 #include "Platform/Runtime/Time.h"
 #include "Scripts/API/APIManager.h"
 #include "Scripts/Data/DataManager.h"
@@ -164,6 +163,13 @@ Routine GameManager::C_LevelCompleted() {
 void GameManager::StopLevelTouches() {
     ToggleEnableTouchForLevelElements(false);
     if (LevelController::Instance) LevelController::Instance->DeselectFlask(false);
+    if (_levelCompletedCoroutine.IsRunning()) _levelCompletedCoroutine.Stop();
+}
+
+bool GameManager::RefuseOutsideTheBoard(std::string_view p_operation) const {
+    if (BoardInPlay()) return false;
+    Log::Info(Format("[GameManager][{0}] Refused: no board in play (the level is won or being left)", p_operation));
+    return true;
 }
 
 void GameManager::GoToNextLevel(bool p_showInterstitial) {
@@ -190,6 +196,7 @@ void GameManager::StartNextLevel() {
 }
 
 void GameManager::ItemButtonClicked(E_ItemButtonType p_itemButtonType) {
+    if (p_itemButtonType != E_ItemButtonType::none && RefuseOutsideTheBoard("ItemButtonClicked")) return;
     switch (p_itemButtonType) {
         case E_ItemButtonType::restart: TryingToUseRestartLevel(); return;
         case E_ItemButtonType::undo: TryToUseUndo(); return;
@@ -199,6 +206,7 @@ void GameManager::ItemButtonClicked(E_ItemButtonType p_itemButtonType) {
 }
 
 bool GameManager::TryingToUseRestartLevel() {
+    if (RefuseOutsideTheBoard("TryingToUseRestartLevel")) return false;
     StopLevelTouches();
     if (MainGameCanvasManager::Instance) MainGameCanvasManager::Instance->ToggleCanvasInteraction(false);
     if (LevelController::Instance) LevelController::Instance->Showflasks(false);
@@ -211,7 +219,7 @@ bool GameManager::TryingToUseRestartLevel() {
 
 bool GameManager::TryToUseUndo() {
     DataManager* data = DataManager::Instance;
-    if (!data || !data->playerProgress || !data->levelsData) return false;
+    if (!data || !data->playerProgress || !data->levelsData || RefuseOutsideTheBoard("TryToUseUndo")) return false;
     PlayerProgressSO& progress = *data->playerProgress;
     LevelsDataScriptable& levels = *data->levelsData;
     if (progress.UndoAmount() > 0 && levels.ThereIsRecordSavedToUndo()) {
@@ -236,7 +244,7 @@ bool GameManager::TryToUseUndo() {
 
 bool GameManager::TryToUseNewFlask() {
     DataManager* data = DataManager::Instance;
-    if (!data || !data->playerProgress || !data->levelsData) return false;
+    if (!data || !data->playerProgress || !data->levelsData || RefuseOutsideTheBoard("TryToUseNewFlask")) return false;
     PlayerProgressSO& progress = *data->playerProgress;
     LevelsDataScriptable& levels = *data->levelsData;
     if (progress.NewFlasksAmount() <= 0) {
@@ -257,6 +265,7 @@ bool GameManager::TryToUseNewFlask() {
 }
 
 void GameManager::SkipLevel() {
+    if (RefuseOutsideTheBoard("SkipLevel")) return;
     DataManager* data = DataManager::Instance;
     HideSkipButton();
     if (data && data->levelsData) data->levelsData->currentLevelData.mustShowSkipButton = false;
@@ -269,6 +278,7 @@ void GameManager::SkipLevel() {
 }
 
 void GameManager::CompleteSkippedLevel(bool p_showInterstitial) {
+    if (RefuseOutsideTheBoard("CompleteSkippedLevel")) return;
     StopLevelTouches();
     DataManager* data = DataManager::Instance;
     // The milestone counts the skipped level itself (before the progress moves on).

@@ -6,6 +6,13 @@
 // Every path that leaves the board in play (restart, skip, next level) first switches the level's
 // touches off and drops the selection, so that no tap in the second before the reload can pour
 // into a board whose saved state has just been deleted.
+//
+// The board is in play from its set-up by the level controller until the winning pour, a restart,
+// a skip or the move to the next level. Outside it no item acts, whether tapped or paid by a
+// rewarded ad: the item buttons are still on screen for a moment while they hide, and an ad asked
+// for just before the win pays out after it. A paid item then stays in stock for the next board.
+// Leaving the board also stops the win's result routine, so that no result card comes up over
+// the board that follows.
 #pragma once
 
 #include <cstdint>
@@ -51,12 +58,15 @@ public:
     void GoToNextLevel(bool p_showInterstitial);
     Platform::Routine C_StartLevelCoroutine(bool p_showSkipLevelButton);
     void ToggleEnableTouchForLevelElements(bool p_enabled) { touchIsEnabledForLevelElements = p_enabled; }
+    // The board takes taps, items and skips (see the header comment).
+    bool BoardInPlay() const { return touchIsEnabledForLevelElements; }
 
     // Item operations. The item buttons call ItemButtonClicked: restart at any time, undo and the
     // extra flask only while a rewarded ad is ready. With no stock left, undo and the extra flask
     // ask for the rewarded ad of their type, whose reward adds stock and calls them again.
     void ItemButtonClicked(E_ItemButtonType p_itemButtonType);
     // Starts the level again from its template; from then on the level offers the skip button.
+    // False, doing nothing, when no board is in play.
     bool TryingToUseRestartLevel();
     // True when a move was undone.
     bool TryToUseUndo();
@@ -67,7 +77,9 @@ public:
     // the skip ad (its reward calls CompleteSkippedLevel(false)); with none, skips at once.
     void SkipLevel();
     // Sends the completed-levels event for the level in play, records it as completed, drops its
-    // saved state and goes on to the next level (the skip ad's reward calls it with false).
+    // saved state and goes on to the next level (the skip ad's reward calls it with false). Does
+    // nothing when no board is in play: a level won while the skip ad was coming is not skipped
+    // again.
     void CompleteSkippedLevel(bool p_showInterstitial);
 
     // The boot routine has loaded "GameScene" (the scene load itself lands at the frame's end).
@@ -82,8 +94,11 @@ protected:
 private:
     Platform::Routine C_LevelCompleted();
     void StartNextLevel();
-    // The board in play is about to be discarded: no tap on it may pour any more.
+    // The board in play is about to be discarded: no tap on it may pour any more, and the win's
+    // result routine, if one still runs, is stopped.
     void StopLevelTouches();
+    // False, with a log line naming the refused operation, when no board is in play.
+    bool RefuseOutsideTheBoard(std::string_view p_operation) const;
 
     bool _bootFinished = false;
 };

@@ -345,6 +345,8 @@ void LevelController::Update() {
     // A copy: a tap may win the level, and the handlers it reaches must not see the list change.
     const std::vector<Touch> touches = Input::touches();
     for (const Touch& touch : touches) {
+        // A tap earlier in this frame may have won the level: the taps after it reach no board.
+        if (!GameManager::Instance || !GameManager::Instance->BoardInPlay()) return;
         if (touch.phase != TouchPhase::Began) continue;
         const Vec3 world = camera->ScreenToWorldPoint({touch.position.x, touch.position.y, 0});
         CheckRaycast(Physics2D::OverlapPoint(world.xy()));

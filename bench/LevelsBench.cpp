@@ -1,6 +1,7 @@
 // Level table reading and level solving.
 //   BM_ParseShippedTable      the shipped table as start-up reads it (target: under 2 ms)
-//   BM_CheckShippedTable      the program's start-up verdict over the shipped table (target: under 2 ms)
+//   BM_CheckShippedTable      the program's start-up verdict over the shipped table, every played line
+//                             solved (target: under 10 ms)
 //   BM_ParseGeneratedTable/N  a table of N generated lines; the fitted complexity shows it is linear
 //   BM_SolveShippedLevel/L    the exact solver on shipped level L (target: under 200 ms each)
 //   BM_SolveShippedTable      every shipped level in turn (target: under 2 s on one core)

@@ -12,6 +12,7 @@
 #include "Platform/Runtime/Resources.h"
 #include "Scripts/Data/LevelLineParser.h"
 #include "Scripts/Scriptables/LevelData.h"
+#include "Scripts/Solver/LevelSolver.h"
 
 using Platform::Format;
 using Platform::Log;
@@ -27,6 +28,13 @@ std::size_t LevelLineCount(const std::vector<std::string_view>& p_lines) {
     std::size_t count = p_lines.size();
     while (count > 0 && IsBlankLine(p_lines[count - 1])) --count;
     return count;
+}
+
+// The lines that are read: levels 1 to 100 play lines 1 to 100 and every later level draws from
+// lines 6 to 100, so nothing after the hundredth line is ever played. Those lines are not read one
+// by one (a long table would hold the loading screen for minutes); they are summed up in one line.
+std::size_t ReadLineCount(std::size_t p_levelLines) {
+    return std::min(p_levelLines, static_cast<std::size_t>(CreateLevelsFromCvs::PLAYED_LINES));
 }
 
 // One line read into p_flasks; the reason it cannot be played, or empty.
@@ -73,21 +81,25 @@ Platform::Routine CreateLevelsFromCvs::C_ReadLevelsTemplate() {
     }
     const std::vector<std::string_view> lines = LevelLineParser::SplitLines(*text);
     const std::size_t levelLines = LevelLineCount(lines);
+    const std::size_t readLines = ReadLineCount(levelLines);
     std::vector<std::pair<std::size_t, std::string>> bad;
-    for (std::size_t i = 0; i < levelLines; ++i) {
+    for (std::size_t i = 0; i < readLines; ++i) {
         std::string why = ReadLine(lines[i], i, levelFlasksData);
         if (why.empty()) {
             levelsData.emplace_back(levelFlasksData);
-        } else if (i < static_cast<std::size_t>(PLAYED_LINES)) {
+        } else {
             Log::Error("[CreateLevelsFromCvs][C_ReadLevelsTemplate] Level " + std::to_string(i + 1) + " cannot be played: " + why);
             levelsData.emplace_back(std::vector<FlaskData>{});  // keeps the later lines on their levels
-            bad.emplace_back(i, std::move(why));
-        } else {
-            Log::Error("[CreateLevelsFromCvs][C_ReadLevelsTemplate] Skipped a line after the played ones: " + why);
             bad.emplace_back(i, std::move(why));
         }
         // One line in the first frame, then twenty a frame, so the loading screen keeps drawing.
         if (i % 20 == 0) co_await Platform::NextFrame();
+    }
+    if (levelLines > readLines) {
+        const std::size_t unread = levelLines - readLines;
+        Log::Warning(Format(unread == 1 ? "[CreateLevelsFromCvs][C_ReadLevelsTemplate] {0} line after line {1} is not read: no level plays it"
+                                        : "[CreateLevelsFromCvs][C_ReadLevelsTemplate] {0} lines after line {1} are not read: no level plays them",
+                            unread, PLAYED_LINES));
     }
     levelTableError = Verdict(bad, levelLines);
     if (!levelTableError.empty()) Log::Error("[CreateLevelsFromCvs][C_ReadLevelsTemplate] " + levelTableError);
@@ -101,7 +113,7 @@ std::string CreateLevelsFromCvs::CheckLevelTable(const std::optional<std::string
     const std::size_t levelLines = LevelLineCount(lines);
     std::vector<std::pair<std::size_t, std::string>> bad;
     std::vector<FlaskData> flasks;
-    for (std::size_t i = 0; i < levelLines; ++i) {
+    for (std::size_t i = 0; i < ReadLineCount(levelLines); ++i) {
         std::string why = ReadLine(lines[i], i, flasks);
         if (!why.empty()) bad.emplace_back(i, std::move(why));
     }
@@ -117,6 +129,16 @@ std::string CreateLevelsFromCvs::WhyLineCannotBePlayed(const std::vector<FlaskDa
         return "holds no liquid";
     }
     if (const std::optional<std::string> why = WhyBoardCannotBeWon(p_flasks)) return "cannot be won: " + *why;
+    // Balanced colours do not make a level winnable (two full flasks of mixed colours and no room
+    // offer no pour at all): the exact solver decides. A weighted search finds a winning line
+    // quickly and still proves a dead board exactly; one that gives up at its limit proves
+    // nothing, and the line is kept.
+    LevelTools::SolveOptions options;
+    options.heuristicWeight = START_UP_SOLVE_WEIGHT;
+    options.maxStates = START_UP_SOLVE_STATE_LIMIT;
+    const LevelTools::SolveResult solve = LevelTools::LevelSolver::Solve(p_flasks, options);
+    if (solve.status == LevelTools::SolveStatus::Unsolvable) return "cannot be won: no sequence of pours sorts it";
+    if (solve.status == LevelTools::SolveStatus::Invalid) return "cannot be won: " + solve.problem;
     return {};
 }
 

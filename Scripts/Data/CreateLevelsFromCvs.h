@@ -8,13 +8,14 @@
 // Levels 1 to 100 each play their own line, so the table is refused (levelTableError names the
 // line and the reason) when one of its first 100 lines cannot be read or cannot be played (no
 // flasks, more than fit on the screen, no liquid, a colour not filling exactly one flask, nothing
-// left to sort), or when it holds fewer than 100 levels: no level may fall back to another
-// line's board. A refused line keeps its place as an empty template. The lines after the
-// hundredth are never played (later levels draw from lines 6 to 100): a bad one there is skipped
-// with an error line and the rest is kept. Blank lines at the end (a final line feed) are no
-// levels.
+// left to sort, no sequence of pours that wins it), or when it holds fewer than 100 levels: no
+// level may fall back to another line's board. A refused line keeps its place as an empty
+// template. The lines after the hundredth are never played (later levels draw from lines 6 to
+// 100): they are not read, and one line of the log says how many there are. Blank lines at the
+// end (a final line feed) are no levels.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,11 @@ public:
     static constexpr std::string_view LEVELS_RESOURCE_NAME = "LevelsInCVS/levels100";
     // Levels 1..100 play lines 1..100; beyond, levels draw from lines 6..100.
     static constexpr int PLAYED_LINES = 100;
+    // The winnability check of every played line at start-up: a weighted search, bounded.
+    static constexpr int START_UP_SOLVE_WEIGHT = 4;
+    static constexpr std::size_t START_UP_SOLVE_STATE_LIMIT = 200'000;
 
+    // One template per line read: the first PLAYED_LINES lines of the table.
     std::vector<LevelTemplate> levelsData;
     std::vector<FlaskData> levelFlasksData;  // the line being read
     // Why the table read last cannot be played, naming the line and the reason; empty when it
@@ -45,7 +50,8 @@ public:
     // without logging: why the table cannot be played, or empty. For the program's start-up check.
     static std::string CheckLevelTable(const std::optional<std::string>& p_text);
 
-    // Why a line's flasks cannot be played as a level, or empty.
+    // Why a line's flasks cannot be played as a level, or empty. Solves the board (see
+    // START_UP_SOLVE_WEIGHT): a fraction of a millisecond for a shipped level.
     static std::string WhyLineCannotBePlayed(const std::vector<FlaskData>& p_flasks);
 
     // The colour mapping of a level number: entry 0 is none, entries 1..9 are nine different

@@ -19,6 +19,9 @@ void UIItemElementController::OnEnable() {
 }
 
 void UIItemElementController::ItemButtonClicked() {
+    // The buttons stay on screen for a moment while they hide after the win: no tap on them acts
+    // (nor starts a wait for an ad) once the board is no longer in play.
+    if (!GameManager::Instance || !GameManager::Instance->BoardInPlay()) return;
     if (buttonType == E_ItemButtonType::restart || MainGameCanvasManager::RewardedAdReady()) {
         if (GameManager::Instance) GameManager::Instance->ItemButtonClicked(buttonType);
         return;

@@ -14,7 +14,6 @@
 #include "Platform/Sdk/AnalyticsSdk.h"
 #include "Platform/Sdk/AttributionSdk.h"
 #include "Scripts/Data/DataManager.h"
-#include "Scripts/EventsManager/EventsManager.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/SoftHardCloseManager.h"
 #include "Scripts/UI/UIHintController.h"
@@ -525,7 +524,17 @@ void AdsManager::RetryLoadRewarded() {
 void AdsManager::ShowRewardedAd(E_RewardedAdType p_type, std::function<void()> p_action,
                                 std::function<void()> p_actionEarned, std::string_view /*p_adPlace*/) {
     if (Initialized && p_type != E_RewardedAdType::None && state_rewarded != E_AdState::None) {
-        if (Sdk().IsRewardedAdReady(ID_REWARDED) && !_rewardedShowPending) {
+        // One rewarded ad at a time: a show asked for while another is about to go on screen (its
+        // half-second delay) or is on screen is refused as it stands. Taking it for an ad not yet
+        // loaded would ask for a load, whose answer would leave the state Ready over the ad shown.
+        if (_rewardedShowPending || state_rewarded == E_AdState::Displaying) {
+            Log::Info(Format("[AdsManager][Rewarded][ShowRewardedAd] Refused {0}: a rewarded ad is already being shown | {1}",
+                             p_type, state_rewarded));
+            if (p_action) p_action();
+            OnRewardedAdFailedToLoad.Raise();
+            return;
+        }
+        if (Sdk().IsRewardedAdReady(ID_REWARDED)) {
             _rewardedShowPending = true;
             StartRoutine(C_ShowRewarded(p_type, std::move(p_action), std::move(p_actionEarned)));
             return;
@@ -637,11 +646,13 @@ void AdsManager::PayReward(E_RewardedAdType p_type) {
             if (GameManager::Instance) GameManager::Instance->TryToUseNewFlask();
             break;
         case E_RewardedAdType::skipLevel:
-            if (progress) EventsManager::CompletedLevelsEvent(progress->CurrentLevel());
-            // The skipped level's state goes before the progress moves on, as for a won level.
-            if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
-            if (progress) progress->LevelCompleted();
-            if (GameManager::Instance) GameManager::Instance->GoToNextLevel(false);
+            // The milestone, the state dropped before the progress moves on, and no interstitial;
+            // nothing when the level was won while the ad was coming.
+            if (GameManager::Instance) {
+                GameManager::Instance->CompleteSkippedLevel(false);
+            } else {
+                Log::Warning("[AdsManager][PayReward] No game manager: the skip reward is not paid");
+            }
             break;
         case E_RewardedAdType::hint:
             if (UIHintController::Instance) UIHintController::Instance->HintRewardEarned();

@@ -48,6 +48,13 @@ std::string FirstLines(int p_count) {
     return Join(lines);
 }
 
+// The shipped table and then about 5 MB of further lines, half of them unreadable.
+std::string ALongTail() {
+    std::string text = TestSupport::ScopedLevelTable::Shipped();
+    for (int i = 0; text.size() < 5'000'000; ++i) text += i % 2 ? "\n101,12z2,1212" : "\n101,1122,2211,0,0";
+    return text;
+}
+
 std::string ThirtyFlasks() {
     std::string line = "12";
     for (int i = 0; i < 30; ++i) line += ",1111";
@@ -69,7 +76,9 @@ struct BadTable {
     const char* name;
     std::function<std::string()> text;
     const char* reason;  // empty: the table is kept
-    const char* logged;  // an error line the game's reading writes, or empty for none
+    // A line the game's reading writes: an error when the table is refused, else a warning (the
+    // kept tables write no error line at all); empty for none.
+    const char* logged;
 };
 
 }  // namespace
@@ -87,7 +96,10 @@ TEST(LevelTableGate, RefusesTablesItCannotPlayAndKeepsOnesWholeWhereLevelsAreCon
         {"fewer than a hundred levels", [] { return FirstLines(60); },
          "the table holds 60 levels; levels 1 to 100 each need a line of their own", "holds 60 levels"},
         {"a bad line after the hundredth", [] { return TestSupport::ScopedLevelTable::Shipped() + "\n101,12z2"; }, "",
-         "Skipped a line after the played ones: line 101, field 1"},
+         "1 line after line 100 is not read: no level plays it"},
+        {"5 MB of lines after the hundredth", ALongTail, "", "lines after line 100 are not read: no level plays them"},
+        {"a line that balances its colours but cannot be won", [] { return WithLine(40, "40,1212,2121"); },
+         "line 40 cannot be won: no sequence of pours sorts it", "Level 40 cannot be played"},
         {"a final line feed", [] { return TestSupport::ScopedLevelTable::Shipped() + "\n"; }, "", ""},
     };
     const std::vector<std::string> shippedLines = SplitLines(TestSupport::ScopedLevelTable::Shipped());
@@ -117,10 +129,14 @@ TEST(LevelTableGate, RefusesTablesItCannotPlayAndKeepsOnesWholeWhereLevelsAreCon
         if (refused) {
             EXPECT_NE(reader->levelTableError.find(c.reason), std::string::npos) << reader->levelTableError;
         }
-        if (*c.logged) {
+        if (refused) {
             EXPECT_TRUE(log.Contains(LogType::Error, c.logged));
         } else {
             EXPECT_EQ(log.Count(LogType::Error) + log.Count(LogType::Exception), 0u);
+            EXPECT_EQ(log.Count(LogType::Warning), *c.logged ? 1u : 0u);
+            if (*c.logged) {
+                EXPECT_TRUE(log.Contains(LogType::Warning, c.logged));
+            }
         }
         const std::vector<std::string> lines = SplitLines(text);
         for (std::size_t i = 0; i < reader->levelsData.size() && i < lines.size(); ++i) {

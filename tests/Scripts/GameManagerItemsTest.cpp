@@ -8,7 +8,9 @@
 #include "Platform/Runtime/Time.h"
 #include "Scripts/Flask.h"
 #include "Scripts/Scriptables/LevelData.h"
+#include "Platform/Input/Input.h"
 #include "Scripts/UI/UIElementAnimation.h"
+#include "Scripts/UI/UIHintController.h"
 #include "Scripts/UI/UIItemElementController.h"
 #include "Scripts/UI/UIResultScreenController.h"
 #include "Scripts/UI/UITopPanelController.h"
@@ -322,4 +324,134 @@ TEST(GameManagerItems, AmountLabelsShowTheStockAndAdWhenNoneIsLeft) {
                   amount <= 0 ? "AD" : std::to_string(amount));
     }
     EXPECT_EQ(UIItemElementController::AmountText(E_ItemButtonType::restart, 0), "0");
+}
+
+namespace {
+
+// Level 4 resumed one pour from its win (flask 2 into flask 0), with the skip button shown: the
+// state a player has after a restart and a few moves.
+void SeedOnePourFromTheWin(int p_undo, int p_newFlask) {
+    OverlayGame::SeedProgress(4, p_undo, p_newFlask);
+    SaveLoadManager::SaveFile(
+        "{\"flasks\":[{\"fill\":[1,1,1,0]},{\"fill\":[2,2,2,2]},{\"fill\":[1,0,0,0]},{\"fill\":[0,0,0,0]}],"
+        "\"recordData\":[],\"isIncognitoLevel\":false,\"mustShowSkipButton\":true,\"levelIndex\":4}",
+        "currentLevelStatus", "Data");
+}
+
+// Pours flask 2 into flask 0 and returns once the pour has won the level.
+void PlayTheWinningPour(OverlayGame& p_game) {
+    p_game.TapFlask(2);
+    const std::optional<Vec2> receiver = LevelController::Instance->ScreenPointOfFlask(0);
+    ASSERT_TRUE(receiver.has_value());
+    Input::SimulateTap(*receiver);
+    ASSERT_TRUE(p_game.app.AdvanceUntil([] { return OverlayGame::Progress().CurrentLevel() == 5; }, 0.1));
+}
+
+bool ExistsInData(const char* p_name) { return SaveLoadManager::FileExists(p_name, "Data"); }
+
+}  // namespace
+
+// Taps on every item N frames after the winning pour, while the buttons are still hiding: none
+// acts, the won level stays won, the result card comes, and the next level is level 5 as it
+// should be (no reopened board, no item spent, no state set aside, no stray result card).
+TEST(GameManagerItems, NoItemActsBetweenTheWinningPourAndTheNextLevel) {
+    const struct {
+        const char* name;
+        int undo, newFlask;
+        void (*tap)(OverlayGame&);
+    } items[] = {
+        {"undo", 9, 1, [](OverlayGame& g) { g.Tap(UndoElement()); }},
+        {"undo paid by an ad", 0, 1, [](OverlayGame& g) { g.Tap(UndoElement()); }},
+        {"extra flask", 9, 1, [](OverlayGame& g) { g.Tap(NewFlaskElement()); }},
+        {"extra flask paid by an ad", 9, 0, [](OverlayGame& g) { g.Tap(NewFlaskElement()); }},
+        {"restart", 9, 1, [](OverlayGame& g) { g.Tap(*OverlayGame::Canvas().topBarController->restartLevelButtonElement); }},
+        {"skip", 9, 1, [](OverlayGame& g) { g.Tap(*OverlayGame::Canvas().skipButtonAnim); }},
+        {"hint", 9, 1, [](OverlayGame& g) { g.Tap(*UIHintController::Instance->hintButton); }},
+        {"flasks", 9, 1, [](OverlayGame& g) { g.TapFlask(0); g.TapFlask(3); }},
+    };
+    for (const auto& item : items) {
+        for (int frames : {1, 12, 24}) {
+            SCOPED_TRACE(std::string(item.name) + " " + std::to_string(frames) + " frames after the win");
+            OverlayGame game;
+            SeedOnePourFromTheWin(item.undo, item.newFlask);
+            game.Boot();
+            ASSERT_TRUE(OverlayGame::Canvas().skipButtonAnim->IsShown());
+            game.MakeRewardedReady();
+            PlayTheWinningPour(game);
+
+            game.app.AdvanceFrames(frames);
+            item.tap(game);
+            game.app.AdvanceSeconds(3.0);
+            EXPECT_EQ(OverlayGame::Progress().CurrentLevel(), 5);
+            EXPECT_EQ(OverlayGame::Progress().UndoAmount(), item.undo);
+            EXPECT_EQ(OverlayGame::Progress().NewFlasksAmount(), item.newFlask);
+            EXPECT_EQ(game.RewardedShows(), 0);
+            EXPECT_FALSE(ExistsInData("currentLevelStatus"));
+            EXPECT_FALSE(GameManager::Instance->touchIsEnabledForLevelElements);
+            EXPECT_FALSE(UIHintController::Instance->HintShowing());
+            UIResultScreenController& result = *OverlayGame::Canvas().resultScreen;
+            ASSERT_TRUE(result.nextLevelButtonAnimation->IsShown());
+            EXPECT_EQ(result.completedLevelTitleLabel->text(), "LEVEL 4 COMPLETED!");
+
+            game.Tap(*result.nextLevelButtonAnimation);
+            ASSERT_TRUE(game.WaitForLevel());  // past the 1.7 s a stray result card would take
+            game.app.AdvanceSeconds(0.5);
+            EXPECT_EQ(OverlayGame::Progress().CurrentLevel(), 5);
+            EXPECT_EQ(OverlayGame::Level().levelIndex, 5);
+            EXPECT_FALSE(OverlayGame::Level().mustShowSkipButton);
+            EXPECT_FALSE(OverlayGame::Canvas().skipButtonAnim->IsShown());
+            EXPECT_FALSE(result.completedLevelTitleAnimation->IsShown());
+            EXPECT_TRUE(OverlayGame::Canvas().CanvasInteractionEnabled());
+            EXPECT_FALSE(ExistsInData("currentLevelStatus.corrupt"));
+        }
+    }
+}
+
+// A rewarded ad asked for just before the winning pour pays out after it: the items it paid stay
+// in stock for the next board, and a skip paid that way does not skip the level after the won one.
+TEST(GameManagerItems, AnAdAskedForBeforeTheWinPaysWithoutTouchingTheWonLevel) {
+    const struct {
+        const char* name;
+        int undo, newFlask;
+        void (*ask)(OverlayGame&);
+        int undoAfter, newFlaskAfter;
+    } cases[] = {
+        {"undo", 0, 1, [](OverlayGame& g) { g.Tap(UndoElement()); }, 5, 1},
+        {"extra flask", 9, 0, [](OverlayGame& g) { g.Tap(NewFlaskElement()); }, 9, 1},
+        {"skip", 9, 1, [](OverlayGame& g) { g.Tap(*OverlayGame::Canvas().skipButtonAnim); }, 9, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayGame game;
+        SeedOnePourFromTheWin(c.undo, c.newFlask);
+        game.Boot();
+        game.MakeRewardedReady();
+        c.ask(game);
+        PlayTheWinningPour(game);  // within the ad's half-second delay
+        game.WatchRewarded();
+        ASSERT_EQ(game.RewardedShows(), 1);
+        game.app.AdvanceSeconds(3.0);
+        EXPECT_EQ(OverlayGame::Progress().CurrentLevel(), 5);
+        EXPECT_EQ(OverlayGame::Progress().UndoAmount(), c.undoAfter);
+        EXPECT_EQ(OverlayGame::Progress().NewFlasksAmount(), c.newFlaskAfter);
+        EXPECT_FALSE(ExistsInData("currentLevelStatus"));
+        EXPECT_TRUE(OverlayGame::Canvas().resultScreen->nextLevelButtonAnimation->IsShown());
+    }
+}
+
+// Leaving the won board before its result card is up (the next level asked for at once) stops the
+// result routine: no card, and no gathering of the flasks, over the level that follows.
+TEST(GameManagerItems, LeavingTheWonBoardEarlyStopsItsResultCard) {
+    OverlayGame game;
+    SeedOnePourFromTheWin(9, 1);
+    game.Boot();
+    PlayTheWinningPour(game);
+    game.app.AdvanceSeconds(0.2);
+    GameManager::Instance->GoToNextLevel(false);
+    ASSERT_TRUE(game.WaitForLevel());
+    game.app.AdvanceSeconds(2.0);
+    EXPECT_FALSE(OverlayGame::Canvas().resultScreen->completedLevelTitleAnimation->IsShown());
+    EXPECT_TRUE(GameManager::Instance->touchIsEnabledForLevelElements);
+    EXPECT_TRUE(OverlayGame::Canvas().CanvasInteractionEnabled());
+    EXPECT_EQ(OverlayGame::Progress().CurrentLevel(), 5);
 }

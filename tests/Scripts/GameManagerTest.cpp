@@ -208,6 +208,7 @@ TEST_F(GameManagerFixture, AWonOrSkippedLevelDropsItsStateBeforeTheProgressMoves
         {"skipped", [this] { game->CompleteSkippedLevel(false); }},
     };
     for (const auto& [name, end] : endings) {
+        game->ToggleEnableTouchForLevelElements(true);  // each ending leaves a board in play
         data->levelsData->SaveLevelStatus();
         LogCapture log;
         end();

@@ -460,6 +460,15 @@ TEST_F(AdsFixture, ASecondShowBeforeTheFirstIsOnScreenIsRefusedAndEachContinuati
     manager->ShowRewardedAd(E_RewardedAdType::undo, [&] { ++firstRewarded; });
     manager->ShowRewardedAd(E_RewardedAdType::addNewFlask, [&] { ++secondRewarded; });
     EXPECT_EQ(secondRewarded, 1);
+    // Refused as it stands: no load is asked for over the ad about to be shown.
+    EXPECT_EQ(network().CountOf("LoadRewardedAd"), 0);
+    EXPECT_EQ(manager->state_rewarded, E_AdState::Ready);
+    app.AdvanceSeconds(AdsManager::SHOW_DELAY + 0.1);
+    EXPECT_EQ(manager->state_rewarded, E_AdState::Displaying);
+    manager->ShowRewardedAd(E_RewardedAdType::undo, [&] { ++secondRewarded; });  // and while it is on screen
+    EXPECT_EQ(secondRewarded, 2);
+    EXPECT_EQ(network().CountOf("LoadRewardedAd"), 0);
+    EXPECT_EQ(manager->state_rewarded, E_AdState::Displaying);
     ads.PlayRewarded(app);
     EXPECT_EQ(firstRewarded, 1);
     EXPECT_EQ(network().CountOf("ShowRewardedAd"), 1);

@@ -139,8 +139,15 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
     AdjustBackgroundToCameraSize();
 
     DeactivateLevelFlasks();
+    // A board rebuilt in place (an undo) shows the change: the liquid slides back.
+    const std::vector<FlaskData> shownBefore = p_showIntroAnim ? std::vector<FlaskData>{} : std::move(_discardedBoard);
+    _discardedBoard.clear();
     for (std::size_t i = 0; i < level.flasks.size(); ++i) {
         if (Flask* flask = AddFlaskToScene(level.flasks[i], static_cast<int>(i), false)) levelFlasks.emplace_back(flask);
+    }
+    if (shownBefore.size() == levelFlasks.size()) {
+        for (std::size_t i = 0; i < levelFlasks.size(); ++i)
+            if (Flask* flask = levelFlasks[i].get()) flask->SlideFillFrom(shownBefore[i], UNDO_SLIDE_SECONDS);
     }
 
     if (level.recordData.size() == 1) level.recordData.clear();
@@ -244,6 +251,13 @@ void LevelController::DeactivateLevelFlasks() {
     FlaskPool* pool = flasksPool.get();
     const std::vector<Handle<Flask>> discarded = std::move(levelFlasks);
     levelFlasks.clear();
+    if (!discarded.empty()) {
+        _discardedBoard.clear();
+        for (const Handle<Flask>& handle : discarded) {
+            const Flask* flask = handle.get();
+            _discardedBoard.push_back(flask && flask->flaskData ? *flask->flaskData : FlaskData());
+        }
+    }
     for (const Handle<Flask>& handle : discarded) {
         Flask* flask = handle.get();
         if (!flask) continue;

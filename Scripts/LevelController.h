@@ -138,6 +138,11 @@ protected:
 private:
     // The grid's scale and place for the current screen and margins (one row: at the origin, no
     // taller than its share of the view; more rows: centred between the margins).
+    struct PoolPlacement {
+        Platform::Vec3 position{0, 0, 0};
+        float scale = 1;
+    };
+    PoolPlacement FlasksPoolPlacement();
     void PlaceFlasksPool();
 
     // What the board discarded last showed, flask by flask, until the next SetLevel.

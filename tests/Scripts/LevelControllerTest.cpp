@@ -216,6 +216,26 @@ TEST_F(LevelControllerFixture, AnExtraFlaskReLaysTheGridAndKeepsTheWidestRow) {
     }
 }
 
+// The grid glides to where a rebuild of the board puts it: the undo after an extra flask (a
+// rebuild) finds it in place, and the new flask grows in as it slides to its slot.
+TEST_F(LevelControllerFixture, AfterAnExtraFlaskTheNextRebuildLeavesTheGridWhereItIs) {
+    Start({{C::red}, {C::red}, {C::skyBlue}, {C::skyBlue}, {C::lightGreen}, {C::lightGreen}});
+    const int added = levels.AddExtraFlask();
+    controller->AddNewFlaskToScene(added);
+    EXPECT_LT(F(added)->PivotGrowth(), 0.01f);
+    app.AdvanceSeconds(0.25);
+    const float midway = F(added)->PivotGrowth();
+    EXPECT_GT(midway, 0.3f);
+    EXPECT_LT(midway, 1.0f);
+    app.AdvanceSeconds(0.4);
+    EXPECT_FLOAT_EQ(F(added)->PivotGrowth(), 1.0f);
+    const Vec3 position = pool->transform().position();
+    const float scale = pool->transform().localScale().x;
+    controller->SetLevel(false);
+    EXPECT_NEAR(pool->transform().position().y, position.y, 1e-4f);
+    EXPECT_NEAR(pool->transform().localScale().x, scale, 1e-4f);
+}
+
 TEST_F(LevelControllerFixture, AFlaskRecycledMidPourComesBackWholeAndCanBeLiftedAndPoured) {
     Start({{C::red}, {C::red}});
     Tap(0);

@@ -19,6 +19,7 @@
 #include "Scripts/Data/LocalDatabase.h"
 #include "Scripts/FlaskSessionLinks.h"
 #include "Scripts/Liquid.h"
+#include "Scripts/PourAirspace.h"
 
 using namespace Platform;
 
@@ -28,7 +29,10 @@ constexpr float kLiftHeight = 0.15f;
 constexpr float kLiftGlowAlpha = 0.28f;
 constexpr float kTiltCentreShift = 0.15f;
 constexpr float kHoverHeight = 0.2f;
-constexpr float kInitialWorldHeight = 4.5f;
+constexpr float kLeastGrowth = 0.001f;
+// The cork is pressed in from this far above the mouth.
+constexpr float kStopperDrop = 0.22f;
+constexpr float kStopperSeconds = 0.3f;
 // Length of the stream object at scale 1 (from its top pivot to its bottom pivot).
 constexpr float kStreamLength = 1.14f;
 
@@ -75,6 +79,9 @@ void Flask::OnDisable() {
     for (auto& mark : questionMarks)
         if (TextLabel* m = mark.get()) Tweens::KillTarget(m);
     if (SpriteRenderer* glow = flaskCompletedGlow.get()) Tweens::KillTarget(glow);
+    if (GameObject* mark = completedMark.get()) Tweens::KillTarget(&mark->transform());
+    for (auto& part : completedMarkParts)
+        if (SpriteRenderer* p = part.get()) Tweens::KillTarget(p);
     if (SpriteRenderer* glow = liftGlow.get()) {
         Tweens::KillTarget(glow);
         glow->SetAlpha(0);
@@ -82,6 +89,7 @@ void Flask::OnDisable() {
     if (SpriteRenderer* bg = flaskBgRenderer.get()) Tweens::KillTarget(bg);
     beingPoured = false;
     isPouringWater = false;
+    PourAirspace::Release(*this);
     SetColliderEnabled(true);
     if (wasPouring) FlaskSessionLinks::StopPourSound(pouringWaterSource.get());
     MoveSortingLayerToFront(false);
@@ -90,6 +98,7 @@ void Flask::OnDisable() {
         const Vec3 local = pivot->localPosition();
         pivot->SetLocalPosition({0, local.y, local.z});
     }
+    SetPivotGrowth(1);  // grown in whole, wherever an entrance or exit was cut short
 }
 
 bool Flask::SameColor(Color p_a, Color p_b) {
@@ -137,6 +146,7 @@ void Flask::SetFlask(std::shared_ptr<FlaskData> p_flaskData, int p_flaskIndex, b
     }
     if (!p_setFillAmount) return;
 
+    ShowCompletedMark(flaskData->IsCompleted());
     fillAmount = parts > 0 ? static_cast<float>(count) / static_cast<float>(parts) : 0.0f;
     if (SpriteMask* mask = flaskMask.get()) {
         mask->SetFrontSortingOrder(p_flaskIndex + 1);
@@ -200,22 +210,56 @@ void Flask::FadeLiftGlow(bool p_lit) {
         .SetEase(Ease::OutSine);
 }
 
+void Flask::ShowCompletedMark(bool p_show, bool p_animate, float p_delay) {
+    GameObject* mark = completedMark.get();
+    if (!mark) return;
+    Transform& at = mark->transform();
+    Tweens::KillTarget(&at);
+    for (auto& part : completedMarkParts)
+        if (SpriteRenderer* p = part.get()) Tweens::KillTarget(p);
+    mark->SetActive(p_show);
+    const float restAlpha = p_show && !p_animate ? 1.0f : 0.0f;
+    at.SetLocalPosition({0, p_show && p_animate ? kStopperDrop : 0.0f, 0});
+    for (auto& part : completedMarkParts)
+        if (SpriteRenderer* p = part.get()) p->SetAlpha(restAlpha);
+    if (!p_show || !p_animate) return;
+    Tween::LocalMoveY(at, 0, kStopperSeconds).SetEase(Ease::OutCubic).SetDelay(p_delay);
+    for (auto& part : completedMarkParts) {
+        SpriteRenderer* p = part.get();
+        if (!p) continue;
+        Tween::To(*p, [p] { return p->color().a; }, [p](float a) { p->SetAlpha(a); }, 1.0f, kStopperSeconds * 0.6f)
+            .SetEase(Ease::OutSine)
+            .SetDelay(p_delay);
+    }
+}
+
 void Flask::ShowFlask(bool p_show, float p_delay) {
     PutBackgroundUnderPivot();
     Transform* pivot = pivotParentTransform.get();
     if (!pivot) return;
-    if (p_show) {
-        Tween::LocalMoveY(*pivot, 0, 0.5f).SetEase(Ease::OutCubic).SetDelay(0.12f * p_delay);
-    } else {
-        Tween::MoveY(*pivot, FlaskSessionLinks::OutReferencePointBot(), 0.5f).SetEase(Ease::InBack).SetDelay(0.05f * p_delay);
-    }
+    // The glass grows in and shrinks away where it stands: a flask that flew in from above the
+    // screen or dropped out below it would cross the title, the item buttons and the banner.
+    Tween::Float(*pivot, PivotGrowth(), p_show ? 1.0f : 0.0f, 0.5f, [this](float g) { SetPivotGrowth(g); })
+        .SetEase(p_show ? Ease::OutCubic : Ease::InBack)
+        .SetDelay(p_show ? 0.12f * p_delay : 0.05f * p_delay);
 }
 
-void Flask::SetToInitialPosition() {
-    if (Transform* pivot = pivotParentTransform.get()) {
-        const Vec3 p = pivot->position();
-        pivot->SetPosition({p.x, kInitialWorldHeight, p.z});
-    }
+void Flask::SetToInitialPosition() { SetPivotGrowth(0); }
+
+float Flask::PivotGrowth() const {
+    const Transform* pivot = pivotParentTransform.get();
+    return pivot ? pivot->localScale().x : 1.0f;
+}
+
+void Flask::SetPivotGrowth(float p_growth) {
+    Transform* pivot = pivotParentTransform.get();
+    if (!pivot) return;
+    // Never quite nothing: placements under the pivot must stay invertible.
+    const float g = std::max(p_growth, kLeastGrowth);
+    const Vec3 local = pivot->localPosition();
+    // About the middle of the glass, which hangs below the pivot's origin at the mouth.
+    pivot->SetLocalPosition({local.x, -0.5f * FlaskGeometry::kHeight * (1 - g), local.z});
+    pivot->SetLocalScale({g, g, 1});
 }
 
 void Flask::FadeFlaskBackground() {
@@ -255,7 +299,11 @@ bool Flask::PourWater(Flask& p_receiverFlask) {
     // flask, and a pour that cannot play must not move liquid that the board would never show.
     // Its first stage reads no contents, so changing them right after it has started is safe.
     isPouringWater = true;
+    PourAirspace::Register(*this, p_receiverFlask,
+                           PourCorridor::Between(referencePosition, p_receiverFlask.referencePosition,
+                                                 std::max(plan.startAngle, plan.finishAngle)));
     if (!_pouringWaterAnim.StartUnlessRunning(*this, C_PourWater(plan))) {
+        PourAirspace::Release(*this);
         isPouringWater = false;
         Log::Warning("[Flask][PourWater] The pour animation could not start: nothing was poured");
         return false;
@@ -272,7 +320,23 @@ Routine Flask::C_PourWater(PourPlan p_plan) {
     Transform& self = transform();
     Transform* pivot = pivotParentTransform.get();
     Flask* receiver = p_plan.receiver.get();
-    if (!receiver || !pivot) co_return;
+    if (!receiver || !pivot) {
+        EndPour();
+        co_return;
+    }
+
+    // A pour accepted while an earlier one flies through the same space waits for it, lifted,
+    // its receiver already spoken for.
+    receiver->beingPoured = true;
+    if (!PourAirspace::IsClear(*this)) {
+        co_await WaitUntil([this] { return PourAirspace::IsClear(*this); });
+        receiver = p_plan.receiver.get();
+        pivot = pivotParentTransform.get();
+        if (!receiver || !pivot) {
+            EndPour();
+            co_return;
+        }
+    }
 
     // Stage 1: fly over the receiver, tilting to the angle at which the liquid reaches the lip.
     _rotationDirectionMultiplayer = receiver->transform().position().x >= self.position().x ? -1.0f : 1.0f;
@@ -296,6 +360,7 @@ Routine Flask::C_PourWater(PourPlan p_plan) {
 
     // Stage 2: pour.
     FlaskSessionLinks::PlayPourSound(pouringWaterSource.get(), Random::Shared().Range(0.9f, 1.1f));
+    PourAirspace::MarkFilling(*this);
     if ((receiver = p_plan.receiver.get())) {
         receiver->AnimateReceiveWater(p_plan.duration);
         if (Liquid* stream = liquid.get()) {
@@ -340,6 +405,11 @@ Routine Flask::C_PourWater(PourPlan p_plan) {
     co_await WaitForSeconds(0.35f);
 
     // Stage 4: free again.
+    EndPour();
+}
+
+void Flask::EndPour() {
+    PourAirspace::Release(*this);
     SetColliderEnabled(true);
     isPouringWater = false;
     MoveSortingLayerToFront(false);
@@ -363,9 +433,48 @@ void Flask::AnimateReceiveWater(float p_duration) {
         .SetId(id)
         .OnUpdate([this] { beingPoured = true; })
         .OnComplete([this, newShare] {
-            beingPoured = false;
+            // A pour accepted into this flask that still waits to fly keeps it spoken for.
+            beingPoured = PourAirspace::HasPourWaitingFor(*this);
             PutBackgroundUnderPivot();
             if (flaskData && flaskData->IsCompleted() && newShare == 1.0f) PlayCompletionEffect();
+        });
+}
+
+void Flask::SlideFillFrom(const FlaskData& p_shownBefore, float p_duration) {
+    if (!flaskData || p_shownBefore.fill == flaskData->fill) return;
+    const int parts = static_cast<int>(fillParts.size());
+    const int capacity = p_shownBefore.Capacity();
+    const float before = capacity > 0 ? static_cast<float>(p_shownBefore.FilledAmount()) / static_cast<float>(capacity) : 0.0f;
+    const float after = fillAmount;
+    // Parts that are leaving keep the colour they had until the fill has slid down past them.
+    const int leavingFrom = flaskData->FilledAmount();
+    const int leavingTo = std::min(p_shownBefore.FilledAmount(), parts);
+    for (int i = leavingFrom; i < leavingTo; ++i)
+        if (SpriteRenderer* part = fillParts[i].get()) part->SetColor(LocalDatabase::GetFillColorValue(p_shownBefore.fill[i]));
+    if (leavingTo > leavingFrom) {
+        if (GameObject* bubbles = bubblesEffect.get()) bubbles->SetActive(true);
+    }
+    const bool completesHere = flaskData->IsCompleted();
+    if (completesHere) ShowCompletedMark(false);
+    fillAmount = before;
+    beingPoured = true;
+    const std::string id = ReceiveWaterTweenId();
+    Tweens::Kill(id);
+    Tween::To(*this, [this] { return fillAmount; }, [this](float v) { SetFillValue(v); }, after, p_duration)
+        .SetEase(Ease::OutSine)
+        .SetId(id)
+        .OnUpdate([this] { beingPoured = true; })
+        .OnComplete([this, leavingFrom, leavingTo, completesHere] {
+            beingPoured = PourAirspace::HasPourWaitingFor(*this);
+            if (!flaskData) return;
+            for (int i = leavingFrom; i < leavingTo && i < flaskData->Capacity(); ++i) {
+                if (flaskData->fill[i] != E_FillColor::none) continue;  // refilled meanwhile
+                if (SpriteRenderer* part = fillParts[i].get()) part->SetColor(LocalDatabase::transparent);
+            }
+            if (flaskData->FilledAmount() == 0) {
+                if (GameObject* bubbles = bubblesEffect.get()) bubbles->SetActive(false);
+            }
+            if (completesHere && flaskData->IsCompleted()) ShowCompletedMark(true, true);
         });
 }
 
@@ -385,6 +494,8 @@ void Flask::PlayCompletionEffect() {
                 if (GameObject* holder = flaskCompletedGlowHolder.get()) holder->SetActive(false);
             });
     }
+    // The burst and the glow pass; the cork stays.
+    ShowCompletedMark(true, true, 0.2f);
     FlaskSessionLinks::PlayFlaskCompletedSound();
 }
 

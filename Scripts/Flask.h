@@ -49,6 +49,9 @@ public:
     Platform::Handle<Platform::ParticleBurst> flaskCompletedParticles;
     Platform::Handle<Platform::GameObject> flaskCompletedGlowHolder;
     Platform::Handle<Platform::SpriteRenderer> flaskCompletedGlow;
+    // The lasting mark of a completed flask (a cork in the mouth) and its sprites, opaque at rest.
+    Platform::Handle<Platform::GameObject> completedMark;
+    std::vector<Platform::Handle<Platform::SpriteRenderer>> completedMarkParts;
     // The faint halo of a lifted flask; transparent while the flask rests.
     Platform::Handle<Platform::SpriteRenderer> liftGlow;
     Platform::Handle<Platform::SortingGroup> sortingGroup;
@@ -92,8 +95,17 @@ public:
     void ToggleSelected(bool p_select);
     // Fades the lifted flask's halo in or out.
     void FadeLiftGlow(bool p_lit);
+    // Shows or hides the completed mark; shown with p_animate, it is pressed in over a short
+    // fade after p_delay seconds and then stands still.
+    void ShowCompletedMark(bool p_show, bool p_animate = false, float p_delay = 0);
+    // Entrance (grows in, ease out-cubic, after 0.12 s x p_delay) or exit (shrinks away, ease
+    // in-back, after 0.05 s x p_delay) of the visual pivot, in place.
     void ShowFlask(bool p_show, float p_delay);
+    // Before an entrance: the glass shrunk to nothing about its middle.
     void SetToInitialPosition();
+    // How far the visual pivot has grown in: 0 shrunk to nothing (about the glass's middle), 1 whole.
+    float PivotGrowth() const;
+    void SetPivotGrowth(float p_growth);
     void FadeFlaskBackground();
     void SetFillValue(float p_value);
 
@@ -106,6 +118,11 @@ public:
     bool PourWater(Flask& p_receiverFlask);
     // On the receiver: the rising fill and, when it has just been completed, the glow.
     void AnimateReceiveWater(float p_duration);
+    // After the flask was set up with new contents: its fill slides from what p_shownBefore
+    // showed to what it holds now, over p_duration (parts that leave keep their colour until the
+    // fill has passed them). Meanwhile the flask counts as being filled. Nothing when the two
+    // are the same.
+    void SlideFillFrom(const FlaskData& p_shownBefore, float p_duration);
 
     // Tween ids, {0} being the instance number.
     std::string ReceiveWaterTweenId() const;
@@ -128,6 +145,9 @@ private:
     };
 
     Platform::Routine C_PourWater(PourPlan p_plan);
+    // The pour is over (or could not play): the flask is free, drawn at its own depth, and gives
+    // its space over the board back.
+    void EndPour();
     void PlayCompletionEffect();
     void PutBackgroundUnderPivot();
     void SetColliderEnabled(bool p_enabled);

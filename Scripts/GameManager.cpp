@@ -144,7 +144,6 @@ void GameManager::LevelCompleted() {
     // replays this level from its template, never opening its board as the next level's.
     if (data && data->levelsData) data->levelsData->DeleteCurrentLevelStatus();
     if (data && data->playerProgress) data->playerProgress->LevelCompleted();
-    if (AdsManager::Instance) AdsManager::Instance->ShowBanner(true);
     if (data && data->playerProgress) EventsManager::CompletedLevelsEvent(data->playerProgress->CurrentLevel());
     _levelCompletedCoroutine.StartReplacing(*this, C_LevelCompleted());
 }
@@ -156,6 +155,8 @@ Routine GameManager::C_LevelCompleted() {
     co_await WaitForSeconds(LEVEL_COMPLETED_RESULT_DELAY);
     if (LevelController::Instance) LevelController::Instance->ResultScreenLevelAnim();
     if (MainGameCanvasManager::Instance) MainGameCanvasManager::Instance->ShowResultScreen(true);
+    // The banner comes with the result screen, not during the winning pour.
+    if (AdsManager::Instance) AdsManager::Instance->ShowBanner(true);
     co_await WaitForSeconds(LEVEL_COMPLETED_SOUND_DELAY);
     if (AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::levelCompleted);
 }

@@ -139,8 +139,15 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
     AdjustBackgroundToCameraSize();
 
     DeactivateLevelFlasks();
+    // A board rebuilt in place (an undo) shows the change: the liquid slides back.
+    const std::vector<FlaskData> shownBefore = p_showIntroAnim ? std::vector<FlaskData>{} : std::move(_discardedBoard);
+    _discardedBoard.clear();
     for (std::size_t i = 0; i < level.flasks.size(); ++i) {
         if (Flask* flask = AddFlaskToScene(level.flasks[i], static_cast<int>(i), false)) levelFlasks.emplace_back(flask);
+    }
+    if (shownBefore.size() == levelFlasks.size()) {
+        for (std::size_t i = 0; i < levelFlasks.size(); ++i)
+            if (Flask* flask = levelFlasks[i].get()) flask->SlideFillFrom(shownBefore[i], UNDO_SLIDE_SECONDS);
     }
 
     if (level.recordData.size() == 1) level.recordData.clear();
@@ -158,17 +165,24 @@ void LevelController::SetLevel(bool p_showIntroAnim) {
     SetTutorialForLevel(CurrentLevel());
 }
 
+LevelController::PoolPlacement LevelController::FlasksPoolPlacement() {
+    PoolPlacement placement;
+    placement.scale = GetFlaskParentScaleFactor();
+    if (currentLevelRows == 1) {
+        const float limit = 2 * OrthographicSize() * _maxFlaskSizeInScreenHeightPercentage;
+        placement.scale = std::clamp(placement.scale, 0.0f, limit);
+    } else {
+        placement.position = {0, _midPointBetweenMargins, 0};
+    }
+    return placement;
+}
+
 void LevelController::PlaceFlasksPool() {
-    currentLevelScaleFactor = GetFlaskParentScaleFactor();
+    const PoolPlacement placement = FlasksPoolPlacement();
+    currentLevelScaleFactor = placement.scale;
     FlaskPool* pool = flasksPool.get();
     if (!pool) return;
-    if (currentLevelRows == 1) {
-        pool->transform().SetPosition({0, 0, 0});
-        const float limit = 2 * OrthographicSize() * _maxFlaskSizeInScreenHeightPercentage;
-        currentLevelScaleFactor = std::clamp(currentLevelScaleFactor, 0.0f, limit);
-    } else {
-        pool->transform().SetPosition({0, _midPointBetweenMargins, 0});
-    }
+    pool->transform().SetPosition(placement.position);
     pool->transform().SetLocalScale({currentLevelScaleFactor, currentLevelScaleFactor, currentLevelScaleFactor});
 }
 
@@ -244,6 +258,13 @@ void LevelController::DeactivateLevelFlasks() {
     FlaskPool* pool = flasksPool.get();
     const std::vector<Handle<Flask>> discarded = std::move(levelFlasks);
     levelFlasks.clear();
+    if (!discarded.empty()) {
+        _discardedBoard.clear();
+        for (const Handle<Flask>& handle : discarded) {
+            const Flask* flask = handle.get();
+            _discardedBoard.push_back(flask && flask->flaskData ? *flask->flaskData : FlaskData());
+        }
+    }
     for (const Handle<Flask>& handle : discarded) {
         Flask* flask = handle.get();
         if (!flask) continue;
@@ -280,12 +301,23 @@ void LevelController::AddNewFlaskToScene(int p_indexWhereAdded) {
         return;
     }
     CreateSpawnPointsListAndCenterFlasks(static_cast<int>(level.flasks.size()));
+    // The grid glides to the very place and scale a rebuild of the board would give it (also its
+    // height between the margins once it has more than one row), so the next undo or resize
+    // finds it there and nothing jumps.
     if (FlaskPool* pool = flasksPool.get()) {
-        const float scale = GetFlaskParentScaleFactor();
-        Tween::Scale(pool->transform(), Vec3{scale, scale, scale}, 0.5f).SetEase(Ease::OutSine);
+        const PoolPlacement placement = FlasksPoolPlacement();
+        currentLevelScaleFactor = placement.scale;
+        Tweens::KillTarget(&pool->transform());
+        Tween::Scale(pool->transform(), Vec3{placement.scale, placement.scale, placement.scale}, 0.5f).SetEase(Ease::OutSine);
+        Tween::Move(pool->transform(), placement.position, 0.5f).SetEase(Ease::OutSine);
     }
     Flask* added = AddFlaskToScene(level.flasks[static_cast<std::size_t>(p_indexWhereAdded)], p_indexWhereAdded, true);
-    if (added) levelFlasks.insert(levelFlasks.begin() + p_indexWhereAdded, Handle<Flask>(added));
+    if (added) {
+        levelFlasks.insert(levelFlasks.begin() + p_indexWhereAdded, Handle<Flask>(added));
+        // It slides in from beside its slot and grows as it comes, rather than standing there whole.
+        added->SetToInitialPosition();
+        added->ShowFlask(true, 0);
+    }
     for (std::size_t i = 0; i < levelFlasks.size() && i < spawnPoints.size(); ++i) {
         Flask* flask = levelFlasks[i].get();
         if (!flask) continue;

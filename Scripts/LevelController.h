@@ -76,8 +76,12 @@ public:
     std::vector<Platform::Handle<Flask>> p_flaskSortingOrder;
     Platform::Handle<Flask> currentSelectedFlask;
 
+    // How long the liquid takes to slide back when a move is undone.
+    static constexpr float UNDO_SLIDE_SECONDS = 0.35f;
+
     // Builds the level state's flasks on the screen; a board already shown is discarded first
-    // (DeactivateLevelFlasks).
+    // (DeactivateLevelFlasks). Without the entrance (a rebuild after an undo) every flask whose
+    // contents differ from the board discarded last slides its fill from what it showed.
     void SetLevel(bool p_showIntroAnim);
     // Discards the board: drops the selection (raising onFlaskSelected with none when a flask was
     // lifted), puts the flasks drawn in front back, returns every level flask to the pool
@@ -134,8 +138,15 @@ protected:
 private:
     // The grid's scale and place for the current screen and margins (one row: at the origin, no
     // taller than its share of the view; more rows: centred between the margins).
+    struct PoolPlacement {
+        Platform::Vec3 position{0, 0, 0};
+        float scale = 1;
+    };
+    PoolPlacement FlasksPoolPlacement();
     void PlaceFlasksPool();
 
+    // What the board discarded last showed, flask by flask, until the next SetLevel.
+    std::vector<FlaskData> _discardedBoard;
     Platform::EventSubscription _screenSizeChanged;
     bool _refitPending = false;
     bool _resultScreenShown = false;

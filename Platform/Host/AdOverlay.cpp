@@ -145,7 +145,7 @@ void DrawCard(DrawList& list, GlyphCache& glyphs, const AdCardView& card, int wi
 }
 
 void DrawBanner(DrawList& list, GlyphCache& glyphs, const BannerView& banner, int width, int height) {
-    const AdOverlay::Box box = AdOverlay::BannerStrip(width, height, banner.adaptive);
+    const AdOverlay::Box box = AdOverlay::BannerStrip(width, height, Screen::dpi());
     const Palette& palette = PaletteFor(banner.creativeIndex);
     FillRect(list, box.x, box.y, box.width, box.height, Rgba8{250, 250, 252, 245});
     FillRect(list, box.x, box.y, box.height * 0.9f, box.height, palette.background);
@@ -167,13 +167,28 @@ AdOverlay::Box AdOverlay::CloseControl(int width, int height) {
     return {static_cast<float>(width) - w - 3.0f * unit, 20.0f * unit, w, h};
 }
 
-AdOverlay::Box AdOverlay::BannerStrip(int width, int height, bool adaptive) {
-    // A 320 x 50 banner on a phone of 360 points' width; adaptive banners span the width.
+AdOverlay::Box AdOverlay::BannerStrip(int width, int height, float dpi) {
+    // The standard sizes in points: 320 x 50 on phones, the 728 x 90 leaderboard wherever it fits
+    // (tablets, desktop windows). An adaptive banner is served at the standard size too: a strip
+    // across a landscape window's whole width would stand far taller than any banner the game
+    // is laid out around.
     const float w = static_cast<float>(width);
-    const float scale = std::min(w, static_cast<float>(height) * 0.5625f) / 360.0f;
-    const float stripWidth = adaptive ? w : std::min(w, 320.0f * scale);
-    const float stripHeight = (adaptive ? 50.0f * w / 320.0f * 0.6f : 50.0f * scale);
-    return {(w - stripWidth) * 0.5f, static_cast<float>(height) - stripHeight, stripWidth, stripHeight};
+    const float h = static_cast<float>(height);
+    // A point is 1/160 inch; a display reporting fewer dots (a desktop monitor) draws one point
+    // per pixel. A phone-shaped screen is taken to be at most 400 points wide (phones are 360 to
+    // 430), so a density the device under-reports cannot shrink the banner below its share of a
+    // phone's width.
+    float pixelsPerPoint = std::max(1.0f, dpi / 160.0f);
+    const bool phoneShaped = h > 0 && w / h <= kPhoneAspectRatio + 1e-3f;
+    if (phoneShaped) pixelsPerPoint = std::max(pixelsPerPoint, w / 400.0f);
+    const bool leaderboard = !phoneShaped && w / pixelsPerPoint >= 728.0f;
+    const float pointsWide = leaderboard ? 728.0f : 320.0f;
+    const float pointsTall = leaderboard ? 90.0f : 50.0f;
+    // A window narrower than the banner gets it shrunk to its width, proportions kept.
+    const float fit = std::min(1.0f, w / (pointsWide * pixelsPerPoint));
+    const float stripWidth = pointsWide * pixelsPerPoint * fit;
+    const float stripHeight = pointsTall * pixelsPerPoint * fit;
+    return {(w - stripWidth) * 0.5f, h - stripHeight, stripWidth, stripHeight};
 }
 
 void AdOverlay::BeginFrame() {

@@ -30,7 +30,10 @@ public:
         }
     };
     static Box CloseControl(int width, int height);
-    static Box BannerStrip(int width, int height, bool adaptive);
+    // A standard banner size for the screen's shape and density, centred at the bottom.
+    static Box BannerStrip(int width, int height, float dpi);
+    // Screens up to 9:16 wide are phones.
+    static constexpr float kPhoneAspectRatio = 0.5625f;
 };
 
 }  // namespace Platform

@@ -30,7 +30,7 @@ struct BannerView {
     std::string networkName;
     std::string creative;
     int creativeIndex = 0;
-    bool adaptive = false;  // "adaptive_banner": the strip's height follows the screen's width
+    bool adaptive = false;  // "adaptive_banner" was asked for (the host draws the standard sizes all the same)
     BannerPosition position = BannerPosition::BottomCenter;
 };
 

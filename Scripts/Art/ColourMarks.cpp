@@ -62,7 +62,10 @@ void ColourMarks::Refresh() {
     Flask* owner = flask.get();
     Transform* body = liquidBody.get();
     if (!owner || !body) return;
-    const Transform& tube = owner->transform();
+    // The glass is the visual pivot: the flask's own origin moves off it while a pour shifts the
+    // centre of its tilt, and the pivot also carries the glass's growth in and out.
+    const Transform* pivot = owner->pivotParentTransform.get();
+    const Transform& tube = pivot ? *pivot : owner->transform();
     const Vec3 mouth = tube.position();
     const Vec3 down = tube.TransformPoint({0, -1, 0}) - mouth;
     const float worldPerLocal = tube.lossyScale().y;

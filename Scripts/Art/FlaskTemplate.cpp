@@ -36,6 +36,7 @@ constexpr int kBackgroundOrder = -20;
 constexpr int kGlowOrder = -10;
 constexpr int kGlassOrder = 40;
 constexpr int kRimOrder = 42;
+constexpr int kStopperOrder = 46;
 constexpr int kBurstOrder = 60;
 constexpr int kStreamOrder = 150;
 constexpr int kPartsCount = 4;
@@ -43,6 +44,9 @@ constexpr int kPartsCount = 4;
 const Color kBackgroundColor = Color::FromBytes(10, 12, 40, 125);
 const Color kWallColor = Color::FromBytes(214, 232, 255, 150);
 const Color kRimColor = Color::FromBytes(236, 246, 255, 230);
+const Color kCorkColor = Color::FromBytes(196, 146, 92, 255);
+const Color kCorkShadeColor = Color::FromBytes(150, 104, 62, 255);
+const Color kCorkLightColor = Color::FromBytes(236, 196, 142, 255);
 
 const FlaskCurves& Curves() {
     static const FlaskCurves curves = DeriveFlaskCurves(LocalDatabase::FillFallRotationPoints4);
@@ -202,6 +206,25 @@ void BuildEffects(Flask& flask, Transform& pivot) {
     flask.flaskCompletedParticles = burst;
 }
 
+// The lasting mark of a completed flask: a cork pressed into the mouth, plug inside the rim and
+// cap over it. Hidden until the flask is completed; it never animates once in place.
+void BuildStopper(Flask& flask, Transform& pivot) {
+    GameObject* stopper = Child("Stopper", pivot);
+    const float plugWidth = 2 * FlaskGeometry::kInnerHalfWidth - 0.03f;
+    GameObject* plug = Child("Plug", stopper->transform(), {0, -0.012f, 0});
+    flask.completedMarkParts.emplace_back(
+        AddSprite(*plug, Sprite::RoundedRectangle({plugWidth, 0.11f}, 0.025f), kCorkShadeColor, kStopperOrder));
+    GameObject* cap = Child("Cap", stopper->transform(), {0, 0.058f, 0});
+    flask.completedMarkParts.emplace_back(AddSprite(
+        *cap, Sprite::RoundedRectangle({2 * FlaskGeometry::kOuterHalfWidth + 0.02f, 0.07f}, 0.03f), kCorkColor,
+        kStopperOrder + 1));
+    GameObject* shine = Child("Shine", stopper->transform(), {-0.03f, 0.074f, 0});
+    flask.completedMarkParts.emplace_back(
+        AddSprite(*shine, Sprite::Capsule({0.16f, 0.016f}), kCorkLightColor, kStopperOrder + 2));
+    flask.completedMark = stopper;
+    stopper->SetActive(false);
+}
+
 void BuildStream(Flask& flask, Transform& root) {
     GameObject* streamObject = Child("Stream", root);
     auto* stream = streamObject->AddComponent<Liquid>();
@@ -278,6 +301,7 @@ Flask* BuildFlaskObject(Transform& p_parent) {
     BuildLiquid(*flask, pivot->transform(), *mask);
     BuildGlass(pivot->transform());
     BuildMarks(*flask, pivot->transform());
+    BuildStopper(*flask, pivot->transform());
     BuildStream(*flask, root->transform());
     if (Transform* body = pivot->transform().Find("LiquidBody")) BuildColourMarks(*flask, pivot->transform(), *body);
     return flask;

@@ -13,6 +13,7 @@
 //       Bubbles                 a few rising bubbles inside the liquid
 //       Glass                   wall, rim, highlight
 //       Marks / Mark0..3        question marks, each in its own sorting group
+//       Stopper / Plug, Cap, Shine  the cork of a completed flask (hidden until then)
 //       Burst                   completion particles
 //       ColourMarks / ColourMark0..3  a colour's symbol on each visible part (ColourMarks)
 //     Stream (Liquid)           the pour stream (inactive between pours), StreamMark under it

@@ -118,18 +118,48 @@ TEST_F(FlaskTest, LiftAndShowTimings) {
     EXPECT_FLOAT_EQ(flask->liftGlow->color().a, 0);
 
     flask->SetToInitialPosition();
-    EXPECT_NEAR(flask->pivotParentTransform->position().y, 4.5f, 1e-4f);
+    EXPECT_LT(flask->PivotGrowth(), 0.01f);
     flask->ShowFlask(true, 3);  // starts after 0.36 s
     app.AdvanceSeconds(0.33);
-    EXPECT_NEAR(flask->pivotParentTransform->position().y, 4.5f, 1e-4f);
+    EXPECT_LT(flask->PivotGrowth(), 0.01f);
     app.AdvanceSeconds(0.6);
+    EXPECT_FLOAT_EQ(flask->PivotGrowth(), 1.0f);
     EXPECT_NEAR(flask->pivotParentTransform->localPosition().y, 0, 1e-4f);
 
-    flask->ShowFlask(false, 3);  // starts after 0.15 s, down to the bottom reference point
+    flask->ShowFlask(false, 3);  // starts after 0.15 s
     app.AdvanceSeconds(0.13);
-    EXPECT_NEAR(flask->pivotParentTransform->localPosition().y, 0, 1e-4f);
+    EXPECT_FLOAT_EQ(flask->PivotGrowth(), 1.0f);
     app.AdvanceSeconds(0.6);
-    EXPECT_NEAR(flask->pivotParentTransform->position().y, -3.0f, 1e-4f);
+    EXPECT_LT(flask->PivotGrowth(), 0.01f);
+}
+
+// Entering and leaving, the glass grows and shrinks about its middle inside its own slot: it never
+// crosses what lies above or below the board (the title, the item buttons, the banner).
+TEST_F(FlaskTest, EntranceAndExitStayInsideTheSlot) {
+    Flask* flask = Make({C::red, C::none, C::none, C::none}, {0.2f, 0.5f});
+    const float mouth = flask->transform().position().y;
+    const float bottom = mouth - 1.0f;
+    float lowestSeen = mouth, highestSeen = bottom;
+    const auto watch = [&](float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+            app.AdvanceFrames(1);
+            const Transform& pivot = *flask->pivotParentTransform;
+            const float top = pivot.TransformPoint({0, 0, 0}).y, foot = pivot.TransformPoint({0, -1, 0}).y;
+            EXPECT_LE(top, mouth + 0.06f) << "frame " << frame;  // in-back swells a little
+            EXPECT_GE(foot, bottom - 0.06f) << "frame " << frame;
+            lowestSeen = std::min(lowestSeen, top);
+            highestSeen = std::max(highestSeen, foot);
+        }
+    };
+    flask->SetToInitialPosition();
+    flask->ShowFlask(true, 0);
+    watch(0.6f);
+    EXPECT_FLOAT_EQ(flask->PivotGrowth(), 1.0f);
+    flask->ShowFlask(false, 0);
+    watch(0.6f);
+    // It did come and go: the glass was once all but nothing around the slot's middle.
+    EXPECT_LT(lowestSeen, mouth - 0.45f);
+    EXPECT_GT(highestSeen, bottom + 0.45f);
 }
 
 struct PourCase {
@@ -339,6 +369,33 @@ TEST_F(FlaskTest, AStreamShorterThanItsPhaseDrainsFromTheNextFrame) {
     EXPECT_EQ(stream->liquidTransform->parent(), stream->botPivotTransform.get());
     EXPECT_LT(stream->topPivotTransform->localScale().y, 1) << "the growth runs on while the stream drains";
     EXPECT_LT(stream->botPivotTransform->localScale().y, 1);
+}
+
+// A completed flask keeps a cork in its mouth: it comes after the burst, then stands still.
+TEST_F(FlaskTest, ACompletedFlaskKeepsAStillStopper) {
+    Flask* source = Make({C::red, C::red, C::none, C::none});
+    Flask* receiver = Make({C::red, C::red, C::none, C::none}, {1, 0});
+    EXPECT_FALSE(receiver->completedMark->activeSelf());
+    ASSERT_TRUE(source->TryToPourWater(*receiver));
+    ASSERT_TRUE(app.AdvanceUntil([&] { return receiver->completedMark->activeSelf(); }, 2.0));
+    app.AdvanceSeconds(2.0);  // the burst and the glow are over
+    EXPECT_FALSE(receiver->flaskCompletedGlowHolder->activeSelf());
+    EXPECT_TRUE(receiver->completedMark->activeSelf());
+    EXPECT_NEAR(receiver->completedMark->transform().localPosition().y, 0, 1e-5f);
+    for (const auto& part : receiver->completedMarkParts) EXPECT_FLOAT_EQ(part->color().a, 1.0f);
+    EXPECT_EQ(Tweens::ActiveCount(), 0) << "a resting stopper needs no frames";
+    EXPECT_FALSE(source->completedMark->activeSelf());
+}
+
+TEST_F(FlaskTest, AFlaskSetUpCompletedShowsItsStopperAtOnceAndLosesItWhenSetUpOtherwise) {
+    Flask* flask = Make({C::red, C::red, C::red, C::red});
+    EXPECT_TRUE(flask->completedMark->activeSelf());
+    for (const auto& part : flask->completedMarkParts) EXPECT_FLOAT_EQ(part->color().a, 1.0f);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    flask->SetFlask(Contents({C::red, C::red, C::red, C::none}), 1, true, false);  // an undo took one away
+    EXPECT_FALSE(flask->completedMark->activeSelf());
+    flask->SetFlask(Contents({C::red, C::red, C::red, C::pink}), 1, true, false);  // full, not of one colour
+    EXPECT_FALSE(flask->completedMark->activeSelf());
 }
 
 // A level in play on a hidden-colour level: the flasks read the level state's flag through the

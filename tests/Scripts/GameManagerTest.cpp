@@ -137,8 +137,8 @@ TEST_F(GameManagerFixture, GoToNextLevelTwiceStartsOneLevelStartRoutine) {
     EXPECT_TRUE(game->startLevelCoroutine.IsRunning());
     app.AdvanceSeconds(0.95);
     EXPECT_EQ(sceneLoads.size(), 1u);
-    // The flasks have dropped out of view before the scene is replaced.
-    for (const Handle<Flask>& flask : flasks) EXPECT_NEAR(flask->pivotParentTransform->position().y, -3.0f, 1e-3f);
+    // The flasks have shrunk out of view before the scene is replaced.
+    for (const Handle<Flask>& flask : flasks) EXPECT_LT(flask->PivotGrowth(), 0.01f);
     ASSERT_TRUE(app.AdvanceUntil([this] { return sceneLoads.size() > 1; }, 1.0));
     app.AdvanceSeconds(1.5);
     EXPECT_EQ(sceneLoads.size(), 2u);

@@ -3,6 +3,7 @@
 // passes them on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Platform/Graphics/Camera.h"
@@ -215,6 +216,26 @@ TEST_F(LevelControllerFixture, AnExtraFlaskReLaysTheGridAndKeepsTheWidestRow) {
     }
 }
 
+// The grid glides to where a rebuild of the board puts it: the undo after an extra flask (a
+// rebuild) finds it in place, and the new flask grows in as it slides to its slot.
+TEST_F(LevelControllerFixture, AfterAnExtraFlaskTheNextRebuildLeavesTheGridWhereItIs) {
+    Start({{C::red}, {C::red}, {C::skyBlue}, {C::skyBlue}, {C::lightGreen}, {C::lightGreen}});
+    const int added = levels.AddExtraFlask();
+    controller->AddNewFlaskToScene(added);
+    EXPECT_LT(F(added)->PivotGrowth(), 0.01f);
+    app.AdvanceSeconds(0.25);
+    const float midway = F(added)->PivotGrowth();
+    EXPECT_GT(midway, 0.3f);
+    EXPECT_LT(midway, 1.0f);
+    app.AdvanceSeconds(0.4);
+    EXPECT_FLOAT_EQ(F(added)->PivotGrowth(), 1.0f);
+    const Vec3 position = pool->transform().position();
+    const float scale = pool->transform().localScale().x;
+    controller->SetLevel(false);
+    EXPECT_NEAR(pool->transform().position().y, position.y, 1e-4f);
+    EXPECT_NEAR(pool->transform().localScale().x, scale, 1e-4f);
+}
+
 TEST_F(LevelControllerFixture, AFlaskRecycledMidPourComesBackWholeAndCanBeLiftedAndPoured) {
     Start({{C::red}, {C::red}});
     Tap(0);
@@ -278,16 +299,90 @@ TEST_F(LevelControllerFixture, DeactivatingTheBoardDropsTheSelectionAndReturnsEv
 TEST_F(LevelControllerFixture, TheEntranceStartsWithTheLastFlaskAndTheFirstFollowsAfterAHalfSecond) {
     Start({{C::red}, {C::red}, {C::skyBlue}, {C::skyBlue}, {C::lightGreen}});
     controller->_showLevelIntroAnimation.StartReplacing(*controller, controller->C_ShowLevelIntroAnimation());
-    const auto height = [this](int i) { return F(i)->pivotParentTransform->position().y; };
-    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(height(i), 4.5f) << i;
+    const auto growth = [this](int i) { return F(i)->PivotGrowth(); };
+    for (int i = 0; i < 5; ++i) EXPECT_LT(growth(i), 0.01f) << i;
     app.AdvanceFrames(2);
-    EXPECT_LT(height(4), 4.5f);
-    app.AdvanceSeconds(0.42);          // 0.45 s in
-    EXPECT_FLOAT_EQ(height(0), 4.5f);  // starts at 0.48 s: 0.12 s for each flask after it
-    EXPECT_LT(height(1), 4.5f);
+    EXPECT_GT(growth(4), 0.01f);
+    app.AdvanceSeconds(0.42);        // 0.45 s in
+    EXPECT_LT(growth(0), 0.01f);     // starts at 0.48 s: 0.12 s for each flask after it
+    EXPECT_GT(growth(1), 0.01f);
     app.AdvanceSeconds(0.1);
-    EXPECT_LT(height(0), 4.5f);
+    EXPECT_GT(growth(0), 0.01f);
     EXPECT_TRUE(controller->_showLevelIntroAnimation.IsRunning());
     app.AdvanceSeconds(0.4);
     EXPECT_FALSE(controller->_showLevelIntroAnimation.IsRunning());  // over after 0.9 s
+    app.AdvanceSeconds(0.5);
+    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(growth(i), 1.0f) << i;
+}
+
+// Two pours whose paths cross: the second waits, lifted, until the first flask is free again,
+// and its receiver stays spoken for all the while.
+TEST_F(LevelControllerFixture, ASecondPourAcrossTheFirstsPathWaitsForIt) {
+    Start({{C::red}, {}, {C::skyBlue}, {}});
+    Tap(0);
+    Tap(1);
+    Tap(2);
+    Tap(3);  // accepted at once: the contents have moved
+    EXPECT_EQ(F(3)->flaskData->FilledAmount(), 1);
+    EXPECT_TRUE(F(2)->isPouringWater);
+    EXPECT_TRUE(F(3)->beingPoured);
+    float firstDone = -1, secondTilts = -1;
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        app.AdvanceFrames(1);
+        const float t = static_cast<float>(frame + 1) / 60.0f;
+        if (firstDone < 0 && !F(0)->isPouringWater) firstDone = t;
+        if (secondTilts < 0 && std::abs(F(2)->transform().localRotationZ()) > 1.0f) secondTilts = t;
+        if (firstDone < 0) {
+            EXPECT_NEAR(F(2)->transform().localPosition().x, F(2)->referencePosition.x, 1e-4f) << t;
+            EXPECT_TRUE(F(3)->beingPoured) << t;  // the fill of the waiting pour has not begun
+        }
+    }
+    ASSERT_GT(firstDone, 0);
+    ASSERT_GT(secondTilts, 0);
+    EXPECT_GE(secondTilts, firstDone);
+    EXPECT_FALSE(F(2)->isPouringWater);
+    EXPECT_FALSE(F(3)->beingPoured);
+    EXPECT_FLOAT_EQ(F(3)->fillAmount, 0.25f);
+    EXPECT_FLOAT_EQ(F(1)->fillAmount, 0.25f);
+}
+
+// Pours far apart (here in two rows, each flask pouring to its neighbour) fly at the same time.
+TEST_F(LevelControllerFixture, PoursWhosePathsDoNotMeetFlyTogether) {
+    Start({{C::red}, {}, {}, {}, {C::skyBlue}, {}, {}, {}});
+    ASSERT_EQ(controller->currentLevelRows, 2);
+    Tap(0);
+    Tap(1);
+    Tap(4);
+    Tap(5);
+    app.AdvanceSeconds(0.6);
+    EXPECT_GT(std::abs(F(0)->transform().localRotationZ()), 20.0f);
+    EXPECT_GT(std::abs(F(4)->transform().localRotationZ()), 20.0f);
+}
+
+// An undo rebuilds the board; the liquid of the move undone slides back instead of jumping.
+TEST_F(LevelControllerFixture, AnUndoneMoveSlidesTheLiquidBack) {
+    Start({{C::red, C::skyBlue}, {C::skyBlue}, {}});
+    Tap(0);
+    Tap(1);
+    app.AdvanceSeconds(3.0);
+    ASSERT_FLOAT_EQ(F(1)->fillAmount, 0.5f);
+    ASSERT_TRUE(levels.LoadLastRecord());
+    controller->DeactivateLevelFlasks();
+    controller->SetLevel(false);
+    // At first both show what they showed before the undo, the leaving part in its colour.
+    EXPECT_FLOAT_EQ(F(0)->fillAmount, 0.25f);
+    EXPECT_FLOAT_EQ(F(1)->fillAmount, 0.5f);
+    EXPECT_TRUE(F(1)->fillParts[1]->color().a > 0.9f);
+    EXPECT_TRUE(F(0)->beingPoured && F(1)->beingPoured);
+    EXPECT_FLOAT_EQ(F(2)->fillAmount, 0.0f);
+    app.AdvanceSeconds(LevelController::UNDO_SLIDE_SECONDS / 2);
+    EXPECT_GT(F(0)->fillAmount, 0.3f);
+    EXPECT_LT(F(0)->fillAmount, 0.5f);
+    EXPECT_LT(F(1)->fillAmount, 0.45f);
+    EXPECT_GT(F(1)->fillAmount, 0.25f);
+    app.AdvanceSeconds(LevelController::UNDO_SLIDE_SECONDS);
+    EXPECT_FLOAT_EQ(F(0)->fillAmount, 0.5f);
+    EXPECT_FLOAT_EQ(F(1)->fillAmount, 0.25f);
+    EXPECT_FLOAT_EQ(F(1)->fillParts[1]->color().a, 0.0f);
+    EXPECT_FALSE(F(0)->beingPoured || F(1)->beingPoured);
 }

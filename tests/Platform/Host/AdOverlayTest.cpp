@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/SoftwareRenderBackend.h"
 #include "Platform/Host/AdOverlay.h"
 #include "Platform/Host/HeadlessPresentation.h"
@@ -94,7 +95,7 @@ TEST_F(AdOverlayFixture, AShownBannerIsAStripAtTheBottomCentre) {
     const Rgba8 before = Pixel(kWidth / 2, kHeight - 3);
     network->ShowBanner("banner");
     Advance(0.2);
-    const AdOverlay::Box strip = AdOverlay::BannerStrip(kWidth, kHeight, false);
+    const AdOverlay::Box strip = AdOverlay::BannerStrip(kWidth, kHeight, Screen::dpi());
     EXPECT_NEAR(strip.x + strip.width / 2, kWidth / 2.0f, 1.0f);
     EXPECT_NEAR(strip.y + strip.height, static_cast<float>(kHeight), 1.0f);
     EXPECT_LT(strip.height, kHeight * 0.1f);
@@ -105,3 +106,31 @@ TEST_F(AdOverlayFixture, AShownBannerIsAStripAtTheBottomCentre) {
     app.AdvanceFrames(1);
     EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight - 3), before));
 }
+
+struct BannerSizeCase {
+    const char* screen;
+    int width, height;
+    float dpi;
+    float stripWidth, stripHeight;
+};
+
+// 320 x 50 points on phones, 728 x 90 where the leaderboard fits, scaled to the density, centred
+// at the bottom; never the whole width of a landscape window.
+class BannerStripSize : public ::testing::TestWithParam<BannerSizeCase> {};
+
+TEST_P(BannerStripSize, IsAStandardBannerCentredAtTheBottom) {
+    const BannerSizeCase c = GetParam();
+    const AdOverlay::Box strip = AdOverlay::BannerStrip(c.width, c.height, c.dpi);
+    EXPECT_NEAR(strip.width, c.stripWidth, 0.5f) << c.screen;
+    EXPECT_NEAR(strip.height, c.stripHeight, 0.5f) << c.screen;
+    EXPECT_NEAR(strip.x + strip.width / 2, c.width / 2.0f, 0.5f) << c.screen;
+    EXPECT_NEAR(strip.y + strip.height, static_cast<float>(c.height), 0.5f) << c.screen;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BannerStripSize,
+    ::testing::Values(BannerSizeCase{"desktop landscape", 1920, 1080, 96, 728, 90},
+                      BannerSizeCase{"phone, 3x", 1080, 1920, 480, 960, 150},
+                      BannerSizeCase{"phone reporting no real density", 1080, 1920, 160, 864, 135},
+                      BannerSizeCase{"tablet, 2x", 1536, 2048, 320, 1456, 180},
+                      BannerSizeCase{"narrow desktop window", 600, 900, 96, 320, 50},
+                      BannerSizeCase{"window narrower than a banner", 300, 600, 96, 300, 46.875f}));

@@ -109,3 +109,18 @@ TEST_F(ColourMarksTest, ThePourStreamCarriesThePouredColoursMark) {
     app.AdvanceSeconds(2);
     EXPECT_LE(mark.color().a, 0.0f);
 }
+
+// A pour first moves the flask's origin towards the receiver while the glass stays put: the
+// marks stay on the glass, not on the origin.
+TEST_F(ColourMarksTest, MarksStayOnTheGlassWhenAPourShiftsTheFlasksOrigin) {
+    Flask* source = Make({C::red, C::pink, C::none, C::none});
+    Flask* receiver = Make({C::none, C::none, C::none, C::none});
+    receiver->transform().SetLocalPosition({1, 0, 0});
+    receiver->SetReferencePosition({1, 0});
+    ASSERT_TRUE(source->TryToPourWater(*receiver));
+    app.AdvanceFrames(1);
+    ASSERT_NE(source->transform().position().x, source->pivotParentTransform->position().x);
+    const Vec3 mark = Marks(source).partMarks[0]->transform().position();
+    ASSERT_TRUE(Shown(source, 0).has_value());
+    EXPECT_NEAR(mark.x, source->pivotParentTransform->position().x, 0.02f);
+}

@@ -111,14 +111,9 @@ TEST_P(GameSceneFramesTest, AFreshLevelShowsEveryFlasksLiquidOverTheSky) {
 
 TEST_P(GameSceneFramesTest, APourMidTiltRunsAStreamIntoTheReceiver) {
     Boot(12);
-    ASSERT_TRUE(RunUntil(
-        [] {
-            return FirstFlask([](const Flask& f) {
-                       return f.isPouringWater && std::abs(f.transform().localRotationZ()) > 45.0f;
-                   }) != nullptr;
-        },
-        20.0));
-    Flask* pouring = FirstFlask([](const Flask& f) { return f.isPouringWater; });
+    const auto tilted = [](const Flask& f) { return f.isPouringWater && std::abs(f.transform().localRotationZ()) > 45.0f; };
+    ASSERT_TRUE(RunUntil([&] { return FirstFlask(tilted) != nullptr; }, 20.0));
+    Flask* pouring = FirstFlask(tilted);
     Draw("pour-mid-tilt");
     // Halfway down the stream, its colour.
     const Liquid* stream = pouring->liquid.get();

@@ -98,9 +98,13 @@ TEST_F(BootedWithAds, ASkipPaidByARewardedAdCompletesTheLevelWithoutAnInterstiti
     EXPECT_EQ(sceneLoads, 1);
 }
 
-TEST_F(BootedWithAds, AWinShowsTheBanner) {
+TEST_F(BootedWithAds, AWinShowsTheBannerWithTheResultScreenNotDuringTheWinningPour) {
     Boot(2);
     GameManager::Instance->LevelCompleted();
+    app.AdvanceSeconds(GameManager::LEVEL_COMPLETED_RESULT_DELAY - 0.2);
+    EXPECT_EQ(AdsManager::Instance->state_banner, E_AdState::Ready);
+    EXPECT_FALSE(network->BannerShown());
+    app.AdvanceSeconds(0.3);
     EXPECT_EQ(AdsManager::Instance->state_banner, E_AdState::Displaying);
     EXPECT_TRUE(network->BannerShown());
 }

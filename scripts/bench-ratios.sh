@@ -136,15 +136,23 @@ def idle(command, env, ready_line=None):
     stop(p)
     return (t1 - t0) / HZ / (w1 - w0) * 100, rss
 
-def bench():
+def run_bench(pattern):
+    # One process per pattern: the window benchmark needs a process whose SDL has not been started
+    # headless by the others.
     out = os.path.join(work, "bench.json")
-    subprocess.run(PIN + [BENCH, "--benchmark_filter=^BM_(EmptyFrame|EighteenFlasks)/[01]$|^BM_EighteenFlasksInAWindow/",
-                          "--benchmark_format=json", f"--benchmark_out={out}", "--benchmark_out_format=json"],
+    subprocess.run(PIN + [BENCH, "--benchmark_filter=" + pattern, f"--benchmark_out={out}", "--benchmark_out_format=json"],
                    env=ENV, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     rows = {b["name"]: b for b in json.load(open(out))["benchmarks"]}
+    for name, b in rows.items():
+        if b.get("error_occurred"):
+            die(f"{name}: {b.get('error_message')}")
+    return rows
+
+def bench():
+    rows = run_bench("^BM_(EmptyFrame|EighteenFlasks)/[01]$")
     one = rows["BM_EighteenFlasks/1"]["real_time"] / rows["BM_EmptyFrame/1"]["real_time"]
     every = rows["BM_EighteenFlasks/0"]["real_time"] / rows["BM_EmptyFrame/0"]["real_time"]
-    window = [b for n, b in rows.items() if n.startswith("BM_EighteenFlasksInAWindow")][0]["x_empty"]
+    window = list(run_bench("^BM_EighteenFlasksInAWindow/").values())[0]["x_empty"]
     return one, every, window
 
 start_xvfb()

@@ -138,15 +138,22 @@ def idle(command, env, ready_line=None):
 
 def run_bench(pattern):
     # One process per pattern: the window benchmark needs a process whose SDL has not been started
-    # headless by the others.
+    # headless by the others. A window that fails to open (now and then, on a loaded Xvfb) is tried
+    # again.
     out = os.path.join(work, "bench.json")
-    subprocess.run(PIN + [BENCH, "--benchmark_filter=" + pattern, f"--benchmark_out={out}", "--benchmark_out_format=json"],
-                   env=ENV, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    rows = {b["name"]: b for b in json.load(open(out))["benchmarks"]}
-    for name, b in rows.items():
-        if b.get("error_occurred"):
-            die(f"{name}: {b.get('error_message')}")
-    return rows
+    for attempt in range(3):
+        r = subprocess.run(PIN + [BENCH, "--benchmark_filter=" + pattern, f"--benchmark_out={out}",
+                                  "--benchmark_out_format=json"], env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        rows = {b["name"]: b for b in json.load(open(out))["benchmarks"]} if r.returncode == 0 else {}
+        errors = [f"{n}: {b.get('error_message')}" for n, b in rows.items() if b.get("error_occurred")]
+        if r.returncode == 0 and not errors:
+            return rows
+        if xvfb.poll() is not None:
+            die("Xvfb ended")
+        print(f"bench-ratios: {pattern} failed ({'; '.join(errors) or r.stderr.decode(errors='replace')[-300:]}), again",
+              file=sys.stderr, flush=True)
+        time.sleep(1)
+    die(f"{pattern} failed three times")
 
 def bench():
     rows = run_bench("^BM_(EmptyFrame|EighteenFlasks)/[01]$")

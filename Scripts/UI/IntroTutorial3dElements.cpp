@@ -24,7 +24,7 @@ Vec3 IntroTutorial3dElements::HandPointFor(const Transform& p_flaskTransform) co
     return {mouth.x, mouth.y + handOffsetInFlaskHeights * flaskHeight, 0};
 }
 
-void IntroTutorial3dElements::PositionHandToFlask(Transform& p_flaskTransform) {
+void IntroTutorial3dElements::PositionHandToFlask(Transform& p_flaskTransform, bool p_bob) {
     Transform* mover = handMovementTransform.get();
     GameObject* hand = handObject.get();
     if (!mover || !hand) {
@@ -51,7 +51,7 @@ void IntroTutorial3dElements::PositionHandToFlask(Transform& p_flaskTransform) {
     } else {
         hand->SetActive(true);
     }
-    StartBob();
+    if (p_bob) StartBob();
 }
 
 void IntroTutorial3dElements::StartBob() {

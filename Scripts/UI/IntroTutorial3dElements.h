@@ -62,7 +62,8 @@ public:
     std::optional<std::vector<Platform::Handle<Platform::GameObject>>> crossPool;
     std::optional<std::vector<Platform::Handle<Platform::GameObject>>> checkPool;
 
-    void PositionHandToFlask(Platform::Transform& p_flaskTransform);
+    // Shows the hand at the flask (fading in); it bobs unless told to stand still.
+    void PositionHandToFlask(Platform::Transform& p_flaskTransform, bool p_bob = true);
     void LerpHandToFlaskPosition(Platform::Transform& p_flaskTransform);
     void PositionCrossOverFlask(Flask& p_flask);
     void PositionCheckOverFlask(Flask& p_flask);

@@ -413,9 +413,9 @@ Routine UIHintController::C_PointHand(Handle<Flask> p_source, Handle<Flask> p_re
         hand->LerpHandToFlaskPosition(p_receiver->transform());
         co_await WaitForSeconds(kHandAtReceiverSeconds);
     }
-    // At rest the hand points at the flask to tap first; its bob ends by itself.
+    // At rest the hand stands still at the flask to tap first.
     IntroTutorial3dElements* hand = Hand();
-    if (hand && p_source) hand->PositionHandToFlask(p_source->transform());
+    if (hand && p_source) hand->PositionHandToFlask(p_source->transform(), false);
 }
 
 void UIHintController::HideHint() {

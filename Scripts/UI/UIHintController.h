@@ -77,7 +77,7 @@ public:
     // times, and then both rest (the hand at the source, the glow at its low) until a touch
     // anywhere starts them again: an endless loop would keep the window drawing at the full rate.
     static constexpr int kHintRoundsBeforeRest = 3;
-    static constexpr int kGlowPulsesBeforeRest = 6;
+    static constexpr int kGlowPulsesBeforeRest = 5;
     // The hint's hand points into the lower part of the glass (the tutorial's points below it).
     static constexpr float kHandOffsetInFlaskHeights = -0.72f;
     // Distinct states a hint solve may keep before the hint falls back to a weighted search.

@@ -259,8 +259,7 @@ TEST(UIHintController, AShownHintRestsAfterAFewRoundsAndATouchStartsItAgain) {
     const LevelTools::SolverMove move = hint.ShownMove();
     EXPECT_TRUE(hint.HintAnimating());
     const double round = UIHintController::kHandAtSourceSeconds + UIHintController::kHandAtReceiverSeconds;
-    const double bob = 2.0 * IntroTutorial3dElements::HAND_BOBS_BEFORE_REST * IntroTutorial3dElements::HAND_BOB_SECONDS;
-    game.app.AdvanceSeconds(UIHintController::kHintRoundsBeforeRest * round + bob + 0.2);
+    game.app.AdvanceSeconds(UIHintController::kHintRoundsBeforeRest * round + 0.1);
     EXPECT_FALSE(hint.HintAnimating());
     EXPECT_FALSE(HintGame::Hand().HandBobbing());
     ASSERT_TRUE(hint.HintShowing());

@@ -46,7 +46,7 @@ PIN = ["taskset", "-c", args.cpus] if args.cpus else []
 HZ = os.sysconf("SC_CLK_TCK")
 work = tempfile.mkdtemp(prefix="decant-ratios-")
 DISPLAY = ":" + args.display
-ENV = dict(os.environ, NO_COLOR="1", SDL_AUDIODRIVER="dummy", DISPLAY=DISPLAY)
+ENV = dict(os.environ, NO_COLOR="1", SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11", DISPLAY=DISPLAY)
 LEVEL_UP = "[GameManager][C_InitGame] Starting analytics"
 xvfb = None
 
@@ -141,19 +141,20 @@ def run_bench(pattern):
     # headless by the others. A window that fails to open (now and then, on a loaded Xvfb) is tried
     # again.
     out = os.path.join(work, "bench.json")
-    for attempt in range(3):
+    for attempt in range(5):
         r = subprocess.run(PIN + [BENCH, "--benchmark_filter=" + pattern, f"--benchmark_out={out}",
                                   "--benchmark_out_format=json"], env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         rows = {b["name"]: b for b in json.load(open(out))["benchmarks"]} if r.returncode == 0 else {}
         errors = [f"{n}: {b.get('error_message')}" for n, b in rows.items() if b.get("error_occurred")]
+        log_errors = [l for l in r.stderr.decode(errors='replace').splitlines() if 'Error' in l or 'Could not' in l]
         if r.returncode == 0 and not errors:
             return rows
         if xvfb.poll() is not None:
             die("Xvfb ended")
-        print(f"bench-ratios: {pattern} failed ({'; '.join(errors) or r.stderr.decode(errors='replace')[-300:]}), again",
+        print(f"bench-ratios: {pattern} failed ({'; '.join(errors + log_errors[:2]) or r.stderr.decode(errors='replace')[-300:]}), again",
               file=sys.stderr, flush=True)
-        time.sleep(1)
-    die(f"{pattern} failed three times")
+        time.sleep(2)
+    die(f"{pattern} failed five times")
 
 def bench():
     rows = run_bench("^BM_(EmptyFrame|EighteenFlasks)/[01]$")

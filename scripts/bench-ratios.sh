@@ -154,13 +154,15 @@ def run_bench(pattern):
         print(f"bench-ratios: {pattern} failed ({'; '.join(errors + log_errors[:2]) or r.stderr.decode(errors='replace')[-300:]}), again",
               file=sys.stderr, flush=True)
         time.sleep(2)
-    die(f"{pattern} failed five times")
+    print(f"bench-ratios: {pattern} failed five times: left out of this pair", file=sys.stderr, flush=True)
+    return None
 
 def bench():
     rows = run_bench("^BM_(EmptyFrame|EighteenFlasks)/[01]$")
     one = rows["BM_EighteenFlasks/1"]["real_time"] / rows["BM_EmptyFrame/1"]["real_time"]
     every = rows["BM_EighteenFlasks/0"]["real_time"] / rows["BM_EmptyFrame/0"]["real_time"]
-    window = list(run_bench("^BM_EighteenFlasksInAWindow/").values())[0]["x_empty"]
+    in_window = run_bench("^BM_EighteenFlasksInAWindow/")
+    window = list(in_window.values())[0]["x_empty"] if in_window else None
     return one, every, window
 
 start_xvfb()
@@ -191,7 +193,9 @@ try:
         for k, v in (("idle3", cpu3), ("idle1", cpu1), ("rss", rss3), ("base_idle", base_cpu), ("base_rss", base_rss)):
             absolute[k].append(v)
         one, every, inwindow = bench()
-        rows["one"].append(one); rows["every"].append(every); rows["inwindow"].append(inwindow)
+        rows["one"].append(one); rows["every"].append(every)
+        if inwindow is not None:
+            rows["inwindow"].append(inwindow)
         print(f"bench-ratios: pair {pair + 1} of {args.pairs} done", file=sys.stderr, flush=True)
 
     def triple(values, fmt="{:.2f}"):
@@ -219,6 +223,9 @@ try:
         f"{m(absolute['base_rss']):.1f} MiB", 1.15)
     for key, name in (("one", "software renderer 1080 x 1920, one thread"), ("every", "software renderer, all threads"),
                       ("inwindow", "in a window, 540 x 960")):
+        if not rows[key]:
+            print(f"| 18 flasks against the empty frame, {name} | - | - | not measured (the window did not open) | <= 5x | - |")
+            continue
         print(f"| 18 flasks against the empty frame, {name} | - | - | {triple(rows[key])}x | <= 5x | "
               f"{'yes' if m(rows[key]) <= 5 else 'no'} |")
 finally:

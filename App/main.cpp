@@ -169,6 +169,7 @@ void LoadBoot() {
 }
 
 int RunHeadless(const Options& options) {
+    Platform::SoundSynth::Prepare();  // in the background: the game scene's sounds are ready when it loads
     Platform::HeadlessApp app(60.0);
     const bool drawing = !options.screenshot.empty() || options.measureBoot;
     auto presentation = std::make_unique<Platform::HeadlessPresentation>(

@@ -13,7 +13,8 @@
    Server/ and Tools/ (programs of their own) may include any of them, and so may the tests and
    benchmarks of an allowed place (tests/Platform/Net/*.cpp, tests/Server/, ...). The .cpp files
    of tests/Support/ may use Boost and OpenSSL for the test peers they run (a scripted TLS
-   server, test certificates); their headers may not, so no test sees those libraries.
+   server, test certificates); their headers may not, so no test sees those libraries. bench/Baseline/
+   (the bare SDL program the benchmarks compare the game with) may include SDL.
 
 Usage: check-includes.py [ROOT]   (ROOT defaults to the repository this script lives in)
 """
@@ -63,6 +64,9 @@ def allowed_third_party(relative, library):
     # Tests and benchmarks mirror the tree: they may do what the place they test may do.
     if parts[0] in ("tests", "bench") and len(parts) > 1:
         if parts[1] in ("Server", "Tools"):
+            return True
+        # The bare SDL program the benchmarks measure the game against.
+        if parts[0] == "bench" and parts[1] == "Baseline":
             return True
         relative = pathlib.PurePosixPath(*parts[1:])
         parts = relative.parts

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Platform/Audio/AudioMixer.h"
@@ -354,25 +356,91 @@ AudioClipPtr SoundSynth::Render(SynthSound sound, int sampleRate) {
 }
 
 namespace {
-std::mutex& BankMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-std::array<AudioClipPtr, kAllSynthSounds.size()>& Bank() {
-    static std::array<AudioClipPtr, kAllSynthSounds.size()> bank;
+
+// A bank slot's index is its sound's value.
+static_assert([] {
+    for (std::size_t i = 0; i < kAllSynthSounds.size(); ++i) {
+        if (static_cast<std::size_t>(kAllSynthSounds[i]) != i) return false;
+    }
+    return true;
+}());
+
+// The run's clips, each made once by whichever comes first: the worker or a caller of Get. A slot
+// is claimed (Making) under the lock and rendered outside it, so the worker and the main thread
+// can render different clips at once, and nobody renders one twice.
+class Bank {
+public:
+    ~Bank() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        if (_worker.joinable()) _worker.join();
+    }
+
+    AudioClipPtr Get(SynthSound sound) {
+        const auto index = static_cast<std::size_t>(sound);
+        std::unique_lock lock(_mutex);
+        _made.wait(lock, [&] { return _slots[index].state != State::Making; });
+        if (_slots[index].state == State::Ready) return _slots[index].clip;
+        MakeLocked(index, lock);
+        return _slots[index].clip;
+    }
+
+    void StartWorker() {
+        std::lock_guard lock(_mutex);
+        if (_worker.joinable()) return;
+        _worker = std::thread([this] { WorkerLoop(); });
+    }
+
+    int ReadyCount() {
+        std::lock_guard lock(_mutex);
+        return static_cast<int>(std::count_if(_slots.begin(), _slots.end(),
+                                              [](const Slot& slot) { return slot.state == State::Ready; }));
+    }
+
+private:
+    enum class State { Empty, Making, Ready };
+    struct Slot {
+        State state = State::Empty;
+        AudioClipPtr clip;
+    };
+
+    // Called with the lock held and the slot empty; returns with the lock held and the slot ready.
+    void MakeLocked(std::size_t index, std::unique_lock<std::mutex>& lock) {
+        _slots[index].state = State::Making;
+        lock.unlock();
+        AudioClipPtr clip = SoundSynth::Render(kAllSynthSounds[index], AudioMixer::kDefaultSampleRate);
+        lock.lock();
+        _slots[index] = {State::Ready, std::move(clip)};
+        _made.notify_all();
+    }
+
+    void WorkerLoop() {
+        std::unique_lock lock(_mutex);
+        for (std::size_t index = 0; index < _slots.size() && !_stopping; ++index) {
+            if (_slots[index].state == State::Empty) MakeLocked(index, lock);
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _made;
+    std::array<Slot, kAllSynthSounds.size()> _slots;
+    bool _stopping = false;
+    std::thread _worker;  // last: joined before the rest is destroyed
+};
+
+Bank& TheBank() {
+    static Bank bank;
     return bank;
 }
+
 }  // namespace
 
-AudioClipPtr SoundSynth::Get(SynthSound sound) {
-    std::lock_guard lock(BankMutex());
-    AudioClipPtr& slot = Bank()[static_cast<std::size_t>(sound)];
-    if (!slot) slot = Render(sound, AudioMixer::kDefaultSampleRate);
-    return slot;
-}
+AudioClipPtr SoundSynth::Get(SynthSound sound) { return TheBank().Get(sound); }
 
-void SoundSynth::Prepare() {
-    for (SynthSound sound : kAllSynthSounds) Get(sound);
-}
+void SoundSynth::Prepare() { TheBank().StartWorker(); }
+
+int SoundSynth::PreparedCount() { return TheBank().ReadyCount(); }
 
 }  // namespace Platform

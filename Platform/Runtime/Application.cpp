@@ -135,6 +135,11 @@ void Application::DrawPaced(double now) {
     _backend->Draw();
     _pacer.Drawn(now);
     if (_statistics.every <= 0) return;
+    if (!_presentedOnce) {
+        // Timed from outside by scripts/bench-ratios.sh: the window's start to its first picture.
+        _presentedOnce = true;
+        Log::Info("[Frames] first frame presented");
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ++_statistics.drawn;
     _statistics.drawSeconds += seconds;

@@ -103,6 +103,7 @@ private:
     std::unique_ptr<FrameBackend> _backend;
     FramePacer _pacer;
     FrameStatistics _statistics;
+    bool _presentedOnce = false;
     double _lastPacedFrame = 0;
     bool _pacedBefore = false;
     double _fixedAccumulator = 0;

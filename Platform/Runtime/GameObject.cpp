@@ -27,6 +27,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_gameObject = this;
     _components.push_back(std::move(component));
+    ForgetLookups();
     if (activeInHierarchy()) {
         raw->_awoken = true;
         World::SafeCall(*raw, "Awake", [raw] { raw->Awake(); });

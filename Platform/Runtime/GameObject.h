@@ -47,12 +47,26 @@ public:
         return raw;
     }
 
+    // The first live component of type T (or derived from it). Frames ask the same objects for the
+    // same types again and again (a rect for its canvas, a canvas for its scaler), so each answer
+    // is kept, null included, until a component is added or destroyed: a repeated lookup compares
+    // type keys and never walks the type information.
     template <class T>
     T* GetComponent() const {
-        for (const auto& component : _components) {
-            if (auto* match = dynamic_cast<T*>(component.get()); match && !component->_destroyRequested) return match;
+        const void* type = &kLookupKey<T>;
+        for (const Lookup& kept : _lookups) {
+            if (kept.type == type) return static_cast<T*>(kept.found);
         }
-        return nullptr;
+        T* found = nullptr;
+        for (const auto& component : _components) {
+            if (auto* match = dynamic_cast<T*>(component.get()); match && !component->_destroyRequested) {
+                found = match;
+                break;
+            }
+        }
+        if (_lookups.size() >= kMaxLookups) _lookups.erase(_lookups.begin());
+        _lookups.push_back({type, const_cast<void*>(static_cast<const void*>(found))});
+        return found;
     }
 
     template <class T>
@@ -79,6 +93,8 @@ private:
 
     explicit GameObject(std::string name);
     void Attach(std::unique_ptr<Component> component);
+    // The kept GetComponent answers are stale: a component came, or one is going.
+    void ForgetLookups() const { _lookups.clear(); }
     // Delivers Awake/OnEnable or OnDisable to this object's components and its children's after a
     // change of active-in-hierarchy state.
     void PropagateActivation(bool nowActive);
@@ -91,6 +107,15 @@ private:
     bool _persistent = false;
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
+
+    template <class T>
+    static constexpr char kLookupKey = 0;  // its address names T
+    static constexpr std::size_t kMaxLookups = 8;
+    struct Lookup {
+        const void* type;
+        void* found;
+    };
+    mutable std::vector<Lookup> _lookups;
 };
 
 // Destruction happens at the end of the current frame; children go with their parent.

@@ -41,6 +41,7 @@ void World::RequestDestroy(GameObject* object) {
 void World::RequestDestroy(Component* component) {
     if (!component || component->_destroyRequested) return;
     component->_destroyRequested = true;
+    component->gameObject().ForgetLookups();
     _pendingComponents.emplace_back(component);
 }
 
@@ -163,6 +164,7 @@ void World::ProcessDestroyed() {
             GameObject& owner = component->gameObject();
             DestroyComponentNow(component);
             std::erase_if(owner._components, [component](const std::unique_ptr<Component>& c) { return c.get() == component; });
+            owner.ForgetLookups();
         }
         auto objects = std::move(_pendingObjects);
         _pendingObjects.clear();

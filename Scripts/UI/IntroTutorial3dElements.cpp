@@ -1,10 +1,12 @@
 #include "Scripts/UI/IntroTutorial3dElements.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Input/Input.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Transform.h"
 #include "Platform/Runtime/Tween.h"
@@ -22,7 +24,7 @@ Vec3 IntroTutorial3dElements::HandPointFor(const Transform& p_flaskTransform) co
     return {mouth.x, mouth.y + handOffsetInFlaskHeights * flaskHeight, 0};
 }
 
-void IntroTutorial3dElements::PositionHandToFlask(Transform& p_flaskTransform) {
+void IntroTutorial3dElements::PositionHandToFlask(Transform& p_flaskTransform, bool p_bob) {
     Transform* mover = handMovementTransform.get();
     GameObject* hand = handObject.get();
     if (!mover || !hand) {
@@ -49,11 +51,34 @@ void IntroTutorial3dElements::PositionHandToFlask(Transform& p_flaskTransform) {
     } else {
         hand->SetActive(true);
     }
+    if (p_bob) StartBob();
+}
+
+void IntroTutorial3dElements::StartBob() {
+    Transform* mover = handMovementTransform.get();
+    if (!mover) return;
+    Tweens::Kill(std::string(HAND_OSCILLATION_TWEEN_ID));
+    mover->SetLocalPosition({0, 0, 0});
+    // An even count of yoyo halves ends where it began, so the resting hand points where it should.
     Tween::LocalMoveY(*mover, HAND_BOB_HEIGHT, HAND_BOB_SECONDS)
         .SetRelative()
         .SetEase(Ease::InOutSine)
-        .SetLoops(-1, LoopType::Yoyo)
+        .SetLoops(2 * HAND_BOBS_BEFORE_REST, LoopType::Yoyo)
         .SetId(std::string(HAND_OSCILLATION_TWEEN_ID));
+}
+
+bool IntroTutorial3dElements::HandBobbing() const {
+    return Tweens::IsTweening(std::string(HAND_OSCILLATION_TWEEN_ID));
+}
+
+void IntroTutorial3dElements::Update() {
+    if (!_handTarget) return;
+    const GameObject* hand = handObject.get();
+    if (!hand || !hand->activeInHierarchy() || HandBobbing()) return;
+    const auto& touches = Input::touches();
+    if (std::any_of(touches.begin(), touches.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; })) {
+        StartBob();
+    }
 }
 
 void IntroTutorial3dElements::LerpHandToFlaskPosition(Transform& p_flaskTransform) {

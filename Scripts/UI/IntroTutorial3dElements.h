@@ -1,7 +1,9 @@
 // The intro tutorial's pieces among the flasks: the pointing hand that bobs below the flask to
 // tap, and the check and cross markers over the flasks a lifted flask may and may not pour into.
 //
-// The hand hangs under a moving parent that bobs it; the hand itself is placed below a flask
+// The hand hangs under a moving parent that bobs it, a few times and then it rests (an endless bob
+// would keep the window drawing at the full rate for as long as nobody touches it); a touch
+// anywhere starts the bob again. the hand itself is placed below a flask
 // (1.1 flask heights below its mouth, the flask's height being the level's scale factor). The
 // markers are children of the flask pool's transform, the parent of the layout, so they follow
 // the layout's placement and scale; they stand 0.25 above a flask's slot. Markers are pooled: a
@@ -33,6 +35,7 @@ public:
     static constexpr float HAND_OFFSET_IN_FLASK_HEIGHTS = -1.1f;
     static constexpr float HAND_BOB_HEIGHT = 0.05f;
     static constexpr float HAND_BOB_SECONDS = 0.5f;
+    static constexpr int HAND_BOBS_BEFORE_REST = 3;  // down and up again, each
     static constexpr float HAND_FADE_IN_SECONDS = 0.4f;
     static constexpr float HAND_FADE_OUT_SECONDS = 0.5f;
     static constexpr float HAND_GLIDE_SECONDS = 0.5f;
@@ -59,7 +62,8 @@ public:
     std::optional<std::vector<Platform::Handle<Platform::GameObject>>> crossPool;
     std::optional<std::vector<Platform::Handle<Platform::GameObject>>> checkPool;
 
-    void PositionHandToFlask(Platform::Transform& p_flaskTransform);
+    // Shows the hand at the flask (fading in); it bobs unless told to stand still.
+    void PositionHandToFlask(Platform::Transform& p_flaskTransform, bool p_bob = true);
     void LerpHandToFlaskPosition(Platform::Transform& p_flaskTransform);
     void PositionCrossOverFlask(Flask& p_flask);
     void PositionCheckOverFlask(Flask& p_flask);
@@ -74,10 +78,15 @@ public:
     // The flask transform the hand points at; null while hidden.
     Platform::Transform* handTarget() const { return _handTarget.get(); }
 
+    // Whether the hand bobs now (false while it rests or is hidden).
+    bool HandBobbing() const;
+
 protected:
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    void StartBob();
     Platform::Vec3 HandPointFor(const Platform::Transform& p_flaskTransform) const;
     void PositionMarker(std::optional<std::vector<Platform::Handle<Platform::GameObject>>>& p_pool,
                         const MarkerTemplate& p_template, Flask& p_flask);

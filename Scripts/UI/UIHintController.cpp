@@ -1,10 +1,12 @@
 #include "Scripts/UI/UIHintController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/SpriteRenderer.h"
+#include "Platform/Input/Input.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
@@ -165,6 +167,12 @@ void UIHintController::Update() {
         BoardChanged();
     }
     if (_deadEnd && _helpKnown && !_noticeShown && !PourUnderWay() && LevelInPlay()) ShowNotice();
+    if (HintShowing() && !HintAnimating()) {
+        const auto& touches = Input::touches();
+        if (std::any_of(touches.begin(), touches.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; })) {
+            AnimateHint();
+        }
+    }
     RefreshButton();
 }
 
@@ -371,17 +379,30 @@ void UIHintController::ShowHint(SolverMove p_move) {
         renderer->SetColor(Color(1.0f, 0.86f, 0.45f, kGlowLowAlpha));
         renderer->SetAdditive(true);
         renderer->SetSortingOrder(lift->sortingOrder());
-        Tween::To(*renderer, [renderer] { return renderer->color().a; }, [renderer](float a) { renderer->SetAlpha(a); },
-                  kGlowPeakAlpha, kGlowPulseSeconds)
-            .SetEase(Ease::InOutSine)
-            .SetLoops(-1, LoopType::Yoyo);
         _glow = glow;
     }
-    _pointHand.StartReplacing(*this, C_PointHand(Handle<Flask>(source), Handle<Flask>(receiver)));
+    _hintSource = source;
+    _hintReceiver = receiver;
+    AnimateHint();
+}
+
+void UIHintController::AnimateHint() {
+    if (GameObject* glow = _glow.get()) {
+        if (auto* renderer = glow->GetComponent<SpriteRenderer>()) {
+            Tweens::KillTarget(renderer);
+            renderer->SetAlpha(kGlowLowAlpha);
+            // An even count of yoyo halves ends at the low: the resting glow is a calm halo.
+            Tween::To(*renderer, [renderer] { return renderer->color().a; },
+                      [renderer](float a) { renderer->SetAlpha(a); }, kGlowPeakAlpha, kGlowPulseSeconds)
+                .SetEase(Ease::InOutSine)
+                .SetLoops(2 * kGlowPulsesBeforeRest, LoopType::Yoyo);
+        }
+    }
+    _pointHand.StartReplacing(*this, C_PointHand(_hintSource, _hintReceiver));
 }
 
 Routine UIHintController::C_PointHand(Handle<Flask> p_source, Handle<Flask> p_receiver) {
-    while (true) {
+    for (int round = 0; round < kHintRoundsBeforeRest; ++round) {
         IntroTutorial3dElements* hand = Hand();
         if (!hand || !p_source || !p_receiver) co_return;
         hand->handOffsetInFlaskHeights = kHandOffsetInFlaskHeights;
@@ -392,12 +413,17 @@ Routine UIHintController::C_PointHand(Handle<Flask> p_source, Handle<Flask> p_re
         hand->LerpHandToFlaskPosition(p_receiver->transform());
         co_await WaitForSeconds(kHandAtReceiverSeconds);
     }
+    // At rest the hand stands still at the flask to tap first.
+    IntroTutorial3dElements* hand = Hand();
+    if (hand && p_source) hand->PositionHandToFlask(p_source->transform(), false);
 }
 
 void UIHintController::HideHint() {
     const bool wasShown = HintShowing();
     _shownMove = {};
     _pointHand.Stop();
+    _hintSource.reset();
+    _hintReceiver.reset();
     if (GameObject* glow = _glow.get()) {
         if (auto* renderer = glow->GetComponent<SpriteRenderer>()) Tweens::KillTarget(renderer);
         Destroy(glow);

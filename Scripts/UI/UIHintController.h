@@ -73,6 +73,11 @@ public:
     static constexpr const char* kFreeHintSpentKey = "hintFreeSpentLevel";
     static constexpr float kHandAtSourceSeconds = 0.7f;
     static constexpr float kHandAtReceiverSeconds = 1.1f;
+    // A shown hint points from source to receiver this many times, and its glow pulses this many
+    // times, and then both rest (the hand at the source, the glow at its low) until a touch
+    // anywhere starts them again: an endless loop would keep the window drawing at the full rate.
+    static constexpr int kHintRoundsBeforeRest = 3;
+    static constexpr int kGlowPulsesBeforeRest = 5;
     // The hint's hand points into the lower part of the glass (the tutorial's points below it).
     static constexpr float kHandOffsetInFlaskHeights = -0.72f;
     // Distinct states a hint solve may keep before the hint falls back to a weighted search.
@@ -101,6 +106,8 @@ public:
 
     bool FreeHintAvailable() const;
     bool HintShowing() const { return _shownMove.from >= 0; }
+    // Whether the shown hint's hand is still going from source to receiver (false at rest).
+    bool HintAnimating() const { return _pointHand.IsRunning(); }
     LevelTools::SolverMove ShownMove() const { return _shownMove; }
     bool NoticeShowing() const;
     Help NoticeHelp() const { return _noticeShown ? _help : Help::None; }
@@ -139,6 +146,7 @@ private:
     void ServeRequest();
     void ShowHint(LevelTools::SolverMove p_move);
     void HideHint();
+    void AnimateHint();
     void ShowNotice();
     void HideNotice();
     void RefreshButton();
@@ -162,6 +170,8 @@ private:
     LevelTools::SolverMove _shownMove;
     Platform::RoutineHandle _pointHand;
     Platform::Handle<Platform::GameObject> _glow;
+    Platform::Handle<Flask> _hintSource;
+    Platform::Handle<Flask> _hintReceiver;
     bool _buttonShown = false;
     int _badgeFree = -1;  // -1 unknown, 0 "AD", 1 "FREE"
 };

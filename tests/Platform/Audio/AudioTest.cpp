@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <thread>
 
 #include "Platform/Audio/AudioMixer.h"
 #include "Platform/Audio/AudioSource.h"
@@ -145,4 +148,29 @@ TEST(SoundSynth, EveryEffectIsShortCleanAndDistinct) {
     }
     EXPECT_EQ(SoundSynth::Get(SynthSound::Pour), SoundSynth::Get(SynthSound::Pour));  // kept after the first
     EXPECT_GE(SoundSynth::Get(SynthSound::Pour)->length(), 2.2f);
+}
+
+// The worker and callers of Get race for the clips: whoever makes one, its samples are the eager
+// render's to the bit and each clip is made once.
+TEST(SoundSynth, ClipsMadeInTheBackgroundMatchTheEagerRenderToTheBit) {
+    SoundSynth::Prepare();
+    SoundSynth::Prepare();  // a second start does nothing
+    std::array<AudioClipPtr, kAllSynthSounds.size()> fromAnotherThread;
+    std::thread other([&] {
+        for (std::size_t i = kAllSynthSounds.size(); i-- > 0;) fromAnotherThread[i] = SoundSynth::Get(kAllSynthSounds[i]);
+    });
+    std::array<AudioClipPtr, kAllSynthSounds.size()> fromHere;
+    for (std::size_t i = 0; i < kAllSynthSounds.size(); ++i) fromHere[i] = SoundSynth::Get(kAllSynthSounds[i]);
+    other.join();
+    for (std::size_t i = 0; i < kAllSynthSounds.size(); ++i) {
+        const SynthSound sound = kAllSynthSounds[i];
+        SCOPED_TRACE(std::string(EnumName(sound)));
+        ASSERT_TRUE(fromHere[i]);
+        EXPECT_EQ(fromHere[i], fromAnotherThread[i]);  // one clip, shared
+        const AudioClipPtr eager = SoundSynth::Render(sound, AudioMixer::kDefaultSampleRate);
+        ASSERT_EQ(fromHere[i]->samples(), eager->samples());
+        EXPECT_EQ(fromHere[i]->frequency(), eager->frequency());
+        EXPECT_EQ(0, std::memcmp(fromHere[i]->data().data(), eager->data().data(), eager->data().size() * sizeof(float)));
+    }
+    EXPECT_EQ(SoundSynth::PreparedCount(), static_cast<int>(kAllSynthSounds.size()));
 }

@@ -171,3 +171,35 @@ TEST(Transform, ParentingWithAndWithoutKeepingWorldPlacement) {
     EXPECT_NEAR(back.x, 0, 1e-5);
     EXPECT_NEAR(back.y, 0, 1e-5);
 }
+
+namespace {
+class Base : public Component {};
+class Derived : public Base {};
+class Other : public Component {};
+}  // namespace
+
+// Lookups are kept between frames: every answer, a miss included, follows the components added
+// and destroyed since.
+TEST(GameObjectLookups, KeptAnswersFollowComponentsAddedAndDestroyed) {
+    HeadlessApp app(50.0);
+    GameObject* object = GameObject::Create("Object");
+    EXPECT_EQ(object->GetComponent<Base>(), nullptr);
+    EXPECT_EQ(object->GetComponent<Other>(), nullptr);
+    auto* derived = object->AddComponent<Derived>();
+    EXPECT_EQ(object->GetComponent<Base>(), derived) << "a kept miss is forgotten when a component comes";
+    EXPECT_EQ(object->GetComponent<Derived>(), derived);
+    EXPECT_EQ(object->GetComponent<Other>(), nullptr);
+    auto* other = object->AddComponent<Other>();
+    EXPECT_EQ(object->GetComponent<Other>(), other);
+
+    auto* second = object->AddComponent<Base>();
+    Destroy(derived);
+    EXPECT_EQ(object->GetComponent<Base>(), second) << "a component being destroyed is no longer found";
+    EXPECT_EQ(object->GetComponent<Derived>(), nullptr);
+    app.AdvanceFrames(1);
+    EXPECT_EQ(object->GetComponent<Base>(), second);
+    Destroy(second);
+    app.AdvanceFrames(1);
+    EXPECT_EQ(object->GetComponent<Base>(), nullptr);
+    EXPECT_EQ(object->GetComponent<Other>(), other);
+}

@@ -247,3 +247,27 @@ TEST(UIHintController, TheNoticeNamesItsHelpCalmlyAndShortly) {
         EXPECT_EQ(UIHintController::NoticeTextFor(help, moves), expected);
     }
 }
+
+// The hint's hand goes from source to receiver a few times, then rests at the source with its glow
+// at the low; a touch anywhere starts both again, and the hint stays the same.
+TEST(UIHintController, AShownHintRestsAfterAFewRoundsAndATouchStartsItAgain) {
+    HintGame game;
+    game.Start(kSolvable);
+    UIHintController& hint = HintGame::Hint();
+    game.TapHint();
+    ASSERT_TRUE(hint.HintShowing());
+    const LevelTools::SolverMove move = hint.ShownMove();
+    EXPECT_TRUE(hint.HintAnimating());
+    const double round = UIHintController::kHandAtSourceSeconds + UIHintController::kHandAtReceiverSeconds;
+    game.app.AdvanceSeconds(UIHintController::kHintRoundsBeforeRest * round + 0.1);
+    EXPECT_FALSE(hint.HintAnimating());
+    EXPECT_FALSE(HintGame::Hand().HandBobbing());
+    ASSERT_TRUE(hint.HintShowing());
+    EXPECT_EQ(HintGame::Hand().handTarget(), &HintGame::FlaskTransform(move.from)) << "it rests at the source";
+
+    game.TapFlask(move.to);  // lifts the receiver: the board stays as it was
+    ASSERT_TRUE(hint.HintShowing());
+    EXPECT_TRUE(hint.HintAnimating());
+    EXPECT_EQ(hint.ShownMove().from, move.from);
+    EXPECT_EQ(hint.ShownMove().to, move.to);
+}

@@ -268,3 +268,22 @@ TEST(IntroTutorialAcrossLevels, TheOverlaysTutorialTeachesLevel1AndThenLevel2InT
     }
     EXPECT_EQ(active, 3);
 }
+
+// An endless bob would keep the window drawing at the full rate while nobody plays: the hand bobs
+// a few times, rests where it points, and a touch anywhere (here one the tutorial ignores) wakes it.
+TEST_F(IntroTutorialFixture, TheHandRestsAfterAFewBobsAndATouchStartsThemAgain) {
+    Boot(1);
+    const std::string bob(IntroTutorial3dElements::HAND_OSCILLATION_TWEEN_ID);
+    ASSERT_TRUE(Tweens::IsTweening(bob));
+    app.AdvanceSeconds(2.0 * IntroTutorial3dElements::HAND_BOBS_BEFORE_REST * IntroTutorial3dElements::HAND_BOB_SECONDS);
+    EXPECT_FALSE(Tweens::IsTweening(bob));
+    EXPECT_FALSE(Elements().HandBobbing());
+    EXPECT_TRUE(Elements().handObject->activeInHierarchy()) << "it rests on screen";
+    EXPECT_NEAR(Elements().handMovementTransform->localPosition().y, 0.0f, 1e-4f) << "and rests where it points";
+
+    Tap(1);
+    EXPECT_EQ(Level().currentSelectedFlask, nullptr);
+    EXPECT_TRUE(Tweens::IsTweening(bob));
+    app.AdvanceSeconds(2.0 * IntroTutorial3dElements::HAND_BOBS_BEFORE_REST * IntroTutorial3dElements::HAND_BOB_SECONDS + 0.1);
+    EXPECT_FALSE(Tweens::IsTweening(bob));
+}

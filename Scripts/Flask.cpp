@@ -29,6 +29,10 @@ constexpr float kLiftGlowAlpha = 0.28f;
 constexpr float kTiltCentreShift = 0.15f;
 constexpr float kHoverHeight = 0.2f;
 constexpr float kInitialWorldHeight = 4.5f;
+// The refusal wobble: three swings about the mouth, dying away.
+constexpr float kShakeSeconds = 0.36f;
+constexpr float kShakeDegrees = 6.0f;
+constexpr float kShakeSwings = 3.0f;
 // Length of the stream object at scale 1 (from its top pivot to its bottom pivot).
 constexpr float kStreamLength = 1.14f;
 
@@ -89,6 +93,7 @@ void Flask::OnDisable() {
     if (Transform* pivot = pivotParentTransform.get()) {
         const Vec3 local = pivot->localPosition();
         pivot->SetLocalPosition({0, local.y, local.z});
+        pivot->SetLocalRotationZ(0);
     }
 }
 
@@ -198,6 +203,23 @@ void Flask::FadeLiftGlow(bool p_lit) {
     Tween::To(*glow, [glow] { return glow->color().a; }, [glow](float a) { glow->SetAlpha(a); },
               p_lit ? kLiftGlowAlpha : 0.0f, 0.2f)
         .SetEase(Ease::OutSine);
+}
+
+void Flask::ShakeRefused() {
+    Transform* pivot = pivotParentTransform.get();
+    if (!pivot || beingPoured) return;
+    _shake.Kill();
+    const Handle<Transform> target(pivot);
+    _shake = Tween::Float(*this, 0.0f, 1.0f, kShakeSeconds,
+                          [target](float p_t) {
+                              if (Transform* t = target.get())
+                                  t->SetLocalRotationZ(kShakeDegrees * (1.0f - p_t) *
+                                                       std::sin(2.0f * 3.14159265f * kShakeSwings * p_t));
+                          })
+                 .SetEase(Ease::Linear)
+                 .OnComplete([target] {
+                     if (Transform* t = target.get()) t->SetLocalRotationZ(0);
+                 });
 }
 
 void Flask::ShowFlask(bool p_show, float p_delay) {

@@ -92,6 +92,11 @@ public:
     void ToggleSelected(bool p_select);
     // Fades the lifted flask's halo in or out.
     void FadeLiftGlow(bool p_lit);
+    // A short side-to-side wobble of the glass: this flask could not take a pour. Turns the visual
+    // pivot only, so a lift, a slide or an entrance running meanwhile goes on untouched. A flask
+    // being filled keeps still (its background hangs outside the pivot meanwhile).
+    void ShakeRefused();
+    bool IsShaking() const { return _shake.IsActive(); }
     void ShowFlask(bool p_show, float p_delay);
     void SetToInitialPosition();
     void FadeFlaskBackground();
@@ -140,4 +145,5 @@ private:
     // again; a pour that starts meanwhile completes them first, or the pivot's return would undo
     // the new pour's shift of the tilt centre and the glass would tilt about its middle.
     std::vector<Platform::Tween> _returnTweens;
+    Platform::Tween _shake;
 };

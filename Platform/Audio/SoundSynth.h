@@ -1,5 +1,5 @@
 // Procedural synthesis of the game's sound effects: glassy tinks, chimes, soft pops, whooshes and
-// a bubbling pour, rendered into clips at start-up (all twelve take a few milliseconds).
+// a bubbling pour, a muted refusal, rendered into clips at start-up (all thirteen take a few milliseconds).
 //
 // Every clip starts and ends at silence (short attack and release ramps), is peak-normalised so
 // that effects sit at a like loudness, and is deterministic: the noise comes from a private
@@ -27,6 +27,7 @@ enum class SynthSound {
     FlasksIntro,
     FlasksOutro,
     Pour,
+    PourRefused,
 };
 
 inline constexpr std::array kAllSynthSounds = {
@@ -34,6 +35,7 @@ inline constexpr std::array kAllSynthSounds = {
     SynthSound::LevelCompleted, SynthSound::ButtonClick, SynthSound::FlaskCompleted,
     SynthSound::Undo, SynthSound::AddNewFlask, SynthSound::RestartLevel,
     SynthSound::FlasksIntro, SynthSound::FlasksOutro, SynthSound::Pour,
+    SynthSound::PourRefused,
 };
 
 std::string_view EnumName(SynthSound sound);

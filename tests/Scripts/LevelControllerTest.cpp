@@ -136,7 +136,8 @@ TEST_F(LevelControllerFixture, ARefusedPourMakesTheSecondFlaskTheSelection) {
 }
 
 TEST_F(LevelControllerFixture, ARefusedPourShakesTheFlaskThatCouldNotTakeItAndSoundsARefusal) {
-    AudioMixer mixer;
+    static AudioMixer mixer;  // outlives the app, whose teardown stops the sources playing into it
+    mixer.StopAll();
     GameObject* audioObject = GameObject::Create("AudioManager");
     auto* source = audioObject->AddComponent<AudioSource>();
     source->SetMixer(&mixer);

@@ -22,6 +22,7 @@ std::string_view EnumName(E_SoundType p_type) {
         case E_SoundType::restartLevel: return "restartLevel";
         case E_SoundType::flasksIntro: return "flasksIntro";
         case E_SoundType::flasksOutro: return "flasksOutro";
+        case E_SoundType::pourRefused: return "pourRefused";
     }
     return "unknown";
 }
@@ -46,6 +47,7 @@ const AudioData* AudioManager::DataFor(E_SoundType p_soundType) const {
         case E_SoundType::restartLevel: return &restartLevel;
         case E_SoundType::flasksIntro: return &flasksIntro;
         case E_SoundType::flasksOutro: return &flasksOutro;
+        case E_SoundType::pourRefused: return &pourRefused;
         case E_SoundType::none:
         case E_SoundType::pouringWater: return nullptr;
     }
@@ -72,4 +74,5 @@ void AudioManager::UseSynthesizedClips() {
     set(restartLevel, SynthSound::RestartLevel);
     set(flasksIntro, SynthSound::FlasksIntro);
     set(flasksOutro, SynthSound::FlasksOutro);
+    set(pourRefused, SynthSound::PourRefused);
 }

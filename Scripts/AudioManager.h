@@ -30,6 +30,8 @@ enum class E_SoundType : std::int32_t {
     restartLevel = 9,
     flasksIntro = 10,
     flasksOutro = 11,
+    // A pour the rule refused (a full receiver, or another colour on top).
+    pourRefused = 12,
 };
 std::string_view EnumName(E_SoundType p_type);
 
@@ -56,6 +58,7 @@ public:
     AudioData restartLevel;
     AudioData flasksIntro;
     AudioData flasksOutro;
+    AudioData pourRefused;
 
     // Plays the effect once on the shared channel at its volume; none, pouringWater and values
     // outside the table play nothing.

@@ -33,6 +33,10 @@ constexpr float kLeastGrowth = 0.001f;
 // The cork is pressed in from this far above the mouth.
 constexpr float kStopperDrop = 0.22f;
 constexpr float kStopperSeconds = 0.3f;
+// The refusal wobble: three swings about the mouth, dying away.
+constexpr float kShakeSeconds = 0.36f;
+constexpr float kShakeDegrees = 6.0f;
+constexpr float kShakeSwings = 3.0f;
 // Length of the stream object at scale 1 (from its top pivot to its bottom pivot).
 constexpr float kStreamLength = 1.14f;
 
@@ -97,6 +101,7 @@ void Flask::OnDisable() {
     if (Transform* pivot = pivotParentTransform.get()) {
         const Vec3 local = pivot->localPosition();
         pivot->SetLocalPosition({0, local.y, local.z});
+        pivot->SetLocalRotationZ(0);
     }
     SetPivotGrowth(1);  // grown in whole, wherever an entrance or exit was cut short
 }
@@ -231,6 +236,23 @@ void Flask::ShowCompletedMark(bool p_show, bool p_animate, float p_delay) {
             .SetEase(Ease::OutSine)
             .SetDelay(p_delay);
     }
+}
+
+void Flask::ShakeRefused() {
+    Transform* pivot = pivotParentTransform.get();
+    if (!pivot || beingPoured) return;
+    _shake.Kill();
+    const Handle<Transform> target(pivot);
+    _shake = Tween::Float(*this, 0.0f, 1.0f, kShakeSeconds,
+                          [target](float p_t) {
+                              if (Transform* t = target.get())
+                                  t->SetLocalRotationZ(kShakeDegrees * (1.0f - p_t) *
+                                                       std::sin(2.0f * 3.14159265f * kShakeSwings * p_t));
+                          })
+                 .SetEase(Ease::Linear)
+                 .OnComplete([target] {
+                     if (Transform* t = target.get()) t->SetLocalRotationZ(0);
+                 });
 }
 
 void Flask::ShowFlask(bool p_show, float p_delay) {

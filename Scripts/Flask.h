@@ -98,6 +98,11 @@ public:
     // Shows or hides the completed mark; shown with p_animate, it is pressed in over a short
     // fade after p_delay seconds and then stands still.
     void ShowCompletedMark(bool p_show, bool p_animate = false, float p_delay = 0);
+    // A short side-to-side wobble of the glass: this flask could not take a pour. Turns the visual
+    // pivot only, so a lift, a slide or an entrance running meanwhile goes on untouched. A flask
+    // being filled keeps still (its background hangs outside the pivot meanwhile).
+    void ShakeRefused();
+    bool IsShaking() const { return _shake.IsActive(); }
     // Entrance (grows in, ease out-cubic, after 0.12 s x p_delay) or exit (shrinks away, ease
     // in-back, after 0.05 s x p_delay) of the visual pivot, in place.
     void ShowFlask(bool p_show, float p_delay);
@@ -160,4 +165,5 @@ private:
     // again; a pour that starts meanwhile completes them first, or the pivot's return would undo
     // the new pour's shift of the tilt centre and the glass would tilt about its middle.
     std::vector<Platform::Tween> _returnTweens;
+    Platform::Tween _shake;
 };

@@ -1,6 +1,7 @@
 #include "Scripts/LevelController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "FirebaseFiles/FirebaseManager.h"
@@ -17,6 +18,7 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Transform.h"
 #include "Platform/Runtime/Tween.h"
+#include "Platform/UI/EventSystem.h"
 #include "Platform/UI/RectTransform.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/Data/DataManager.h"
@@ -369,9 +371,13 @@ void LevelController::MoveSortingLayerToFront(bool p_moveFront, Flask* p_flask) 
     }
 }
 
+bool LevelController::TakesLevelInput() const {
+    if (!GameManager::Instance || !GameManager::Instance->touchIsEnabledForLevelElements) return false;
+    return !UISettingsPanel::BlocksLevelTouches();
+}
+
 void LevelController::Update() {
-    if (!GameManager::Instance || !GameManager::Instance->touchIsEnabledForLevelElements) return;
-    if (UISettingsPanel::BlocksLevelTouches()) return;
+    if (!TakesLevelInput()) return;
     const Camera* camera = Camera::main();
     if (!camera) return;
     // A copy: a tap may win the level, and the handlers it reaches must not see the list change.
@@ -381,8 +387,54 @@ void LevelController::Update() {
         if (!GameManager::Instance || !GameManager::Instance->BoardInPlay()) return;
         if (touch.phase != TouchPhase::Began) continue;
         const Vec3 world = camera->ScreenToWorldPoint({touch.position.x, touch.position.y, 0});
-        CheckRaycast(Physics2D::OverlapPoint(world.xy()));
+        Collider2D* hit = Physics2D::OverlapPoint(world.xy());
+        if (hit && hit->gameObject().tag() == "Flask") {
+            CheckRaycast(hit);
+        } else if (!UI::EventSystem::IsPointerOverUI(touch.position)) {
+            BackgroundTapped();
+        }
     }
+}
+
+void LevelController::BackgroundTapped() {
+    if (const UIIntroTutorial* tutorial = introTutorial.get(); tutorial && tutorial->tutorialGoingOn) return;
+    DeselectFlask(true);
+}
+
+bool LevelController::PutDownSelection() {
+    if (!TakesLevelInput() || !currentSelectedFlask) return false;
+    BackgroundTapped();
+    return !currentSelectedFlask;
+}
+
+std::vector<Flask*> LevelController::FlasksInReadingOrder() const {
+    std::vector<Flask*> flasks;
+    for (const Handle<Flask>& handle : levelFlasks)
+        if (Flask* flask = handle.get()) flasks.push_back(flask);
+    // Rows lie 1.3 local units apart: slots closer in height than that share a row.
+    std::stable_sort(flasks.begin(), flasks.end(), [](const Flask* a, const Flask* b) {
+        const float dy = a->referencePosition.y - b->referencePosition.y;
+        if (std::abs(dy) > 0.5f) return dy > 0;
+        return a->referencePosition.x < b->referencePosition.x;
+    });
+    return flasks;
+}
+
+bool LevelController::PickFlaskByNumber(int p_number) {
+    if (!TakesLevelInput() || p_number < 1) return false;
+    const std::vector<Flask*> flasks = FlasksInReadingOrder();
+    if (p_number > static_cast<int>(flasks.size())) return false;
+    Flask* flask = flasks[static_cast<std::size_t>(p_number - 1)];
+    // A pouring flask's collider is off: it cannot be tapped, so it cannot be keyed either.
+    Collider2D* collider = flask->flaskCollider.get();
+    if (!collider || !collider->enabled()) return false;
+    CheckRaycast(collider);
+    return true;
+}
+
+void LevelController::PourRefused(Flask& p_receiver) {
+    p_receiver.ShakeRefused();
+    if (AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::pourRefused);
 }
 
 void LevelController::CheckRaycast(Collider2D* p_hit) {
@@ -407,6 +459,7 @@ void LevelController::CheckRaycast(Collider2D* p_hit) {
             return;
         }
         selected->ToggleSelected(false);
+        PourRefused(*flask);
     } else if (flask->flaskData->ColorOnTop() == E_FillColor::none) {
         return;
     }

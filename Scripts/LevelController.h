@@ -4,7 +4,9 @@
 // Layout: a grid of one to three rows (LevelLayout) in the local space of the flask pool, which is
 // then placed and uniformly scaled to fit between the top and bottom margin markers and within
 // the screen's width. Selection: a tap lifts a flask, a tap on another pours into it (the pour
-// rule decides), a tap on the lifted one puts it down. Every accepted pour records an undo
+// rule decides), a tap on the lifted one, on the background or in a gap puts it down. A refused
+// pour shakes the flask that could not take it and sounds a soft refusal; the tapped flask is
+// then lifted as before. The number keys pick flasks like taps. Every accepted pour records an undo
 // snapshot; a pour that completes a flask without winning saves the level. Winning is decided
 // inside the pour (AddCompletedFlask), which hands over to the game manager at once.
 //
@@ -109,6 +111,17 @@ public:
 
     // One tap's hit test result: the collider hit, or none.
     void CheckRaycast(Platform::Collider2D* p_hit);
+    // A tap that hit no flask and no element of the overlay: puts the lifted flask down. A running
+    // tutorial keeps its own order of taps and ignores it.
+    void BackgroundTapped();
+    // Escape: puts the lifted flask down. False when nothing was lifted or the level takes no
+    // input now (so the key may mean something else).
+    bool PutDownSelection();
+    // The number keys: flask p_number (1-based) in reading order, row by row from the top and left
+    // to right, as if tapped. False when there is no such flask or the level takes no input now.
+    bool PickFlaskByNumber(int p_number);
+    // The level's flasks in reading order.
+    std::vector<Flask*> FlasksInReadingOrder() const;
     void SelectFlask(Flask* p_selectedFlask);
     void DeselectFlask(bool p_animate);
     // Counts a completed flask; wins the level when the count reaches the need.
@@ -144,6 +157,9 @@ private:
     };
     PoolPlacement FlasksPoolPlacement();
     void PlaceFlasksPool();
+    // Whether taps and keys may reach the level's flasks now.
+    bool TakesLevelInput() const;
+    void PourRefused(Flask& p_receiver);
 
     // What the board discarded last showed, flask by flask, until the next SetLevel.
     std::vector<FlaskData> _discardedBoard;

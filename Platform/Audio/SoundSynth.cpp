@@ -317,6 +317,18 @@ AudioClipPtr RenderPour(int rate) {
     return Finish(t, "pour", 0.55f, 0.06f, 0.3f);
 }
 
+// A pour that cannot be made: two muted, falling knocks on the glass, low and quiet enough to
+// say "no" without scolding.
+AudioClipPtr RenderPourRefused(int rate) {
+    Track t(rate, 0.38f);
+    AddTone(t, 0.0f, 0.09f, 392.0f, 330.0f, 0.06f, 0.55f, 0.004f, 0.03f);
+    AddTone(t, 0.0f, 0.05f, 784.0f, 660.0f, 0.04f, 0.12f, 0.002f, 0.015f);
+    AddTone(t, 0.11f, 0.11f, 311.0f, 262.0f, 0.08f, 0.5f, 0.004f, 0.035f);
+    AddTone(t, 0.11f, 0.05f, 622.0f, 524.0f, 0.04f, 0.1f, 0.002f, 0.015f);
+    AddReverb(t, 0.08f, 0.55f);
+    return Finish(t, "pourRefused", 0.5f);
+}
+
 }  // namespace
 
 std::string_view EnumName(SynthSound sound) {
@@ -333,6 +345,7 @@ std::string_view EnumName(SynthSound sound) {
         case SynthSound::FlasksIntro: return "FlasksIntro";
         case SynthSound::FlasksOutro: return "FlasksOutro";
         case SynthSound::Pour: return "Pour";
+        case SynthSound::PourRefused: return "PourRefused";
     }
     return "Unknown";
 }
@@ -351,6 +364,7 @@ AudioClipPtr SoundSynth::Render(SynthSound sound, int sampleRate) {
         case SynthSound::FlasksIntro: return RenderFlasksIntro(sampleRate);
         case SynthSound::FlasksOutro: return RenderFlasksOutro(sampleRate);
         case SynthSound::Pour: return RenderPour(sampleRate);
+        case SynthSound::PourRefused: return RenderPourRefused(sampleRate);
     }
     return nullptr;
 }

@@ -1,8 +1,8 @@
 // Procedural synthesis of the game's sound effects: glassy tinks, chimes, soft pops, whooshes and
-// a bubbling pour. All twelve take about a tenth of a second of CPU, so they are made off the
-// start's path: Prepare() hands them to a background worker at start-up, and a clip asked for
-// before the worker has made it is made on the spot (or, while the worker is on it, waited for).
-// Either way a clip's samples are the same to the bit: rendering is a pure function of the sound.
+// a bubbling pour and a muted refusal. All thirteen take about a tenth of a second of CPU, so they
+// are made off the start's path: Prepare() hands them to a background worker at start-up, and a clip
+// asked for before the worker has made it is made on the spot (or, while the worker is on it, waited
+// for). Either way a clip's samples are the same to the bit: rendering is a pure function of the sound.
 //
 // Every clip starts and ends at silence (short attack and release ramps), is peak-normalised so
 // that effects sit at a like loudness, and is deterministic: the noise comes from a private
@@ -30,6 +30,7 @@ enum class SynthSound {
     FlasksIntro,
     FlasksOutro,
     Pour,
+    PourRefused,
 };
 
 inline constexpr std::array kAllSynthSounds = {
@@ -37,6 +38,7 @@ inline constexpr std::array kAllSynthSounds = {
     SynthSound::LevelCompleted, SynthSound::ButtonClick, SynthSound::FlaskCompleted,
     SynthSound::Undo, SynthSound::AddNewFlask, SynthSound::RestartLevel,
     SynthSound::FlasksIntro, SynthSound::FlasksOutro, SynthSound::Pour,
+    SynthSound::PourRefused,
 };
 
 std::string_view EnumName(SynthSound sound);

@@ -17,6 +17,30 @@ std::string_view EnumName(TouchPhase phase) {
     return "Began";
 }
 
+std::string_view EnumName(Key key) {
+    switch (key) {
+        case Key::Escape: return "Escape";
+        case Key::Backspace: return "Backspace";
+        case Key::Enter: return "Enter";
+        case Key::Z: return "Z";
+        default: break;
+    }
+    static constexpr std::string_view kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    const std::optional<int> digit = DigitOf(key);
+    return digit ? kDigits[*digit] : "?";
+}
+
+std::optional<int> DigitOf(Key key) {
+    const int offset = static_cast<int>(key) - static_cast<int>(Key::Digit0);
+    if (offset < 0 || offset > 9) return std::nullopt;
+    return offset;
+}
+
+Key DigitKey(int digit) {
+    DECANT_ASSERT(digit >= 0 && digit <= 9, "DigitKey: pass a digit from 0 to 9");
+    return static_cast<Key>(static_cast<int>(Key::Digit0) + digit);
+}
+
 TouchTracker::Tracked* TouchTracker::Find(std::int64_t pointer) {
     for (Tracked& tracked : _tracked) {
         if (tracked.pointer == pointer && !tracked.finished) return &tracked;
@@ -103,6 +127,14 @@ std::vector<PointerEvent>& Deferred() {  // simulated releases waiting for the n
     static std::vector<PointerEvent> deferred;
     return deferred;
 }
+std::vector<KeyPress>& QueuedKeys() {
+    static std::vector<KeyPress> keys;
+    return keys;
+}
+std::vector<KeyPress>& FrameKeys() {
+    static std::vector<KeyPress> keys;
+    return keys;
+}
 }  // namespace
 
 int Input::touchCount() { return static_cast<int>(Tracker().touches().size()); }
@@ -113,6 +145,10 @@ Touch Input::GetTouch(int index) {
 }
 
 const std::vector<Touch>& Input::touches() { return Tracker().touches(); }
+
+const std::vector<KeyPress>& Input::keyPresses() { return FrameKeys(); }
+
+void Input::QueueKeyPress(const KeyPress& press) { QueuedKeys().push_back(press); }
 
 void Input::QueueEvent(const PointerEvent& event) {
     Queue().push_back(event);
@@ -129,11 +165,14 @@ void Input::BeginFrame() {
     events.swap(Queue());
     Tracker().Apply(events);
     Queue().swap(Deferred());
+    FrameKeys().clear();
+    FrameKeys().swap(QueuedKeys());
 }
 
 std::vector<PointerEvent> Input::TakeQueuedEvents() {
     std::vector<PointerEvent> events;
     events.swap(Queue());
+    QueuedKeys().clear();
     return events;
 }
 
@@ -141,6 +180,8 @@ void Input::Reset() {
     Tracker().Clear();
     Queue().clear();
     Deferred().clear();
+    QueuedKeys().clear();
+    FrameKeys().clear();
     _mousePresent = false;
     _mousePosition = {};
 }

@@ -7,9 +7,14 @@
 //
 // A finger that goes down and up within one frame is reported Began in that frame and Ended in
 // the next, so a quick tap is never lost. Ended and Canceled touches are gone the frame after.
+//
+// Keys: the backend queues the presses of the few keys the game answers to (a held key's
+// auto-repeat is not a press); at the same step they become the frame's key presses, in the
+// order they came, each with whether a Control key was held. They last one frame.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +40,18 @@ struct PointerEvent {
 };
 
 inline constexpr std::int64_t kMousePointer = -1;
+
+// The keys the game answers to; a backend drops every other key.
+enum class Key { Escape, Backspace, Enter, Z, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9 };
+std::string_view EnumName(Key key);
+// 0-9 for a digit key, nullopt for any other.
+std::optional<int> DigitOf(Key key);
+Key DigitKey(int digit);  // digit in 0..9
+
+struct KeyPress {
+    Key key = Key::Escape;
+    bool control = false;  // a Control key was held
+};
 
 // The phase bookkeeping behind Input, usable on its own.
 class TouchTracker {
@@ -69,13 +86,18 @@ public:
     static Vec2 mousePosition() { return _mousePosition; }
     static bool mousePresent() { return _mousePresent; }
 
-    // Backend side: queue events as they come; BeginFrame turns them into this frame's touches.
+    // The key presses of this frame, in the order they came.
+    static const std::vector<KeyPress>& keyPresses();
+
+    // Backend side: queue events as they come; BeginFrame turns them into this frame's touches
+    // and key presses.
     static void QueueEvent(const PointerEvent& event);
+    static void QueueKeyPress(const KeyPress& press);
     static void SetMousePosition(Vec2 position);
     static void BeginFrame();
     static void Reset();
     // Removes and returns the events queued for this frame (a full-screen layer over the game that
-    // takes the presses for itself); the game then sees none of them.
+    // takes the presses for itself); the game then sees none of them, nor this frame's keys.
     static std::vector<PointerEvent> TakeQueuedEvents();
 
     // Tests and autoplay: a finger down now and up one frame later, at a screen point.

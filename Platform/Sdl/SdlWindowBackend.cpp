@@ -1,6 +1,7 @@
 #include "Platform/Sdl/SdlWindowBackend.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include <SDL.h>
 
@@ -18,6 +19,24 @@
 
 namespace Platform {
 namespace {
+// The game's key for an SDL key, nullopt for the keys it does not answer to.
+std::optional<Key> GameKey(SDL_Keycode p_key) {
+    switch (p_key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Escape;  // a phone's back button puts things away like Escape
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_z: return Key::Z;
+        default: break;
+    }
+    if (p_key >= SDLK_0 && p_key <= SDLK_9) return DigitKey(static_cast<int>(p_key - SDLK_0));
+    if (p_key >= SDLK_KP_1 && p_key <= SDLK_KP_9) return DigitKey(static_cast<int>(p_key - SDLK_KP_1) + 1);
+    if (p_key == SDLK_KP_0) return Key::Digit0;
+    return std::nullopt;
+}
+
 // An event of our own that only ends the loop's wait (FrameDemand::Wake from another thread).
 Uint32 g_wakeEvent = static_cast<Uint32>(-1);
 
@@ -192,6 +211,13 @@ void SdlWindowBackend::CollectEvents() {
                 _mouseDown = false;
                 Input::QueueEvent({PointerEvent::Kind::Up, kMousePointer, WindowToScreen(event.button.x, event.button.y)});
                 break;
+            case SDL_KEYDOWN: {
+                if (event.key.repeat) break;
+                if (const std::optional<Key> key = GameKey(event.key.keysym.sym)) {
+                    Input::QueueKeyPress({*key, (event.key.keysym.mod & KMOD_CTRL) != 0});
+                }
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {

@@ -1,10 +1,12 @@
 // The desktop device: an SDL window (portrait 540 x 960 by default, resizable, high-DPI aware),
 // its renderer, the audio device and the event pump.
 //
-// Implemented: mouse (as one finger) and touch fingers to touches; minimise, focus loss and the
-// mobile background events to the app's pause notification, and their opposites to resume; quit
-// to the application's quit request; window resizes to the screen size; the screen saver held off
-// while the game asks the screen to stay awake; SDL's preference path as the data directory.
+// Implemented: mouse (as one finger) and touch fingers to touches; the keys the game answers to
+// (Escape and the back button, Backspace, Enter, Z, the digits of both rows and the keypad) to
+// key presses; minimise, focus loss and the mobile background events to the app's pause
+// notification, and their opposites to resume; quit to the application's quit request; window
+// resizes to the screen size; the screen saver held off while the game asks the screen to stay
+// awake; SDL's preference path as the data directory.
 // Frame pacing is the application loop's: between frames it waits here for the next event or
 // its deadline (it never spins), and every event wakes it and asks for the frame to be drawn, so
 // an input shows in the frame that handles it. Nothing is drawn while the window is hidden or

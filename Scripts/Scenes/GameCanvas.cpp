@@ -17,6 +17,7 @@
 #include "Scripts/FlaskData.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/NotchSafeArea.h"
+#include "Scripts/UI/KeyboardShortcuts.h"
 #include "Scripts/UI/LoadingIcon.h"
 #include "Scripts/UI/MainGameCanvasManager.h"
 #include "Scripts/UI/TabletCanvasScallerModifier.h"
@@ -306,7 +307,7 @@ void BuildHintControls(Transform& p_safeArea, MainGameCanvasManager& p_manager) 
     hint->noticeRoot = &notice->gameObject();
     notice->gameObject().SetActive(false);
 
-    // A restart gives the level its free hint again.
+    // A restart drops a hint asked for on the old board.
     if (UIItemElementController* restart = p_manager.topBarController ? p_manager.topBarController->restartLevelButtonElement.get() : nullptr) {
         if (MultiTargetButton* restartButton = restart->button.get()) {
             restartButton->onClick.AddForever([handle = Handle<UIHintController>(hint)] {
@@ -351,5 +352,6 @@ MainGameCanvasManager& GameCanvas::Build() {
     manager->introTutorial = &BuildIntroTutorialOverlay(*safeObject);
     BuildHintControls(safe, *manager);
     UISettingsPanel::Build(safe);  // last: the open panel covers everything else
+    root.AddComponent<KeyboardShortcuts>();
     return *manager;
 }

@@ -106,11 +106,14 @@ std::string UIHintController::NoticeTextFor(Help p_help, int p_undoMoves) {
 
 void UIHintController::Awake() {
     Instance = this;
+    // Any button that waited for an ad in vain (the item buttons, this one's own) says why here.
+    _adWaitGaveUp = UIItemElementController::onAdWaitGaveUp.Add([this] { ShowPassingLine(kNoAdText, kNoAdLineSeconds); });
     // The main thread waits for each worker on the virtual clock: it must not be starved there.
     _solve.SetLowPriority(!OnVirtualClock());
 }
 
 void UIHintController::OnDestroy() {
+    _adWaitGaveUp.Reset();
     _solve.Cancel();
     HideHint();
     if (Instance == this) Instance = nullptr;
@@ -122,12 +125,17 @@ bool UIHintController::FreeHintAvailable() const {
 
 bool UIHintController::NoticeShowing() const {
     const GameObject* root = noticeRoot.get();
-    return _noticeShown && root && root->activeInHierarchy();
+    return _noticeShown && !_passingLineShown && root && root->activeInHierarchy();
 }
 
 std::string UIHintController::NoticeText() const {
+    return NoticeShowing() ? NoticeTextFor(_help, _undoMoves) : "";
+}
+
+std::string UIHintController::LineText() const {
+    const GameObject* root = noticeRoot.get();
     const UI::Label* label = noticeLabel.get();
-    return NoticeShowing() && label ? label->text() : "";
+    return root && root->activeInHierarchy() && label ? label->text() : "";
 }
 
 std::string UIHintController::CurrentBoardKey() const {
@@ -161,6 +169,8 @@ bool UIHintController::PourUnderWay() const {
 }
 
 void UIHintController::Update() {
+    if (!LevelInPlay() && PassingLineShowing()) HidePassingLine();
+    ExplainHiddenColoursOnce();
     const std::string key = LevelInPlay() ? CurrentBoardKey() : "";
     if (key != _boardKey) {
         _boardKey = key;
@@ -320,9 +330,56 @@ void UIHintController::HintRewardEarned() {
     ServeRequest();
 }
 
-void UIHintController::LevelRestarted() {
-    Preferences::DeleteKey(kFreeHintSpentKey);
-    _request = Request::None;
+void UIHintController::LevelRestarted() { _request = Request::None; }
+
+void UIHintController::ExplainHiddenColoursOnce() {
+    const LevelsDataScriptable* levels = Levels();
+    if (!_buttonShown || !levels || !levels->currentLevelData.isIncognitoLevel || !LevelInPlay()) return;
+    if (Preferences::GetInt(kHiddenColoursExplainedKey, 0) != 0) return;
+    Preferences::SetInt(kHiddenColoursExplainedKey, 1);
+    ShowPassingLine(kHiddenColoursText, kHiddenColoursLineSeconds);
+}
+
+void UIHintController::ShowPassingLine(const std::string& p_text, float p_seconds) {
+    if (!noticeRoot || !noticeLabel) return;
+    Log::Info("[UIHintController][ShowPassingLine] " + p_text);
+    _passingLine.StartReplacing(*this, C_PassingLine(p_text, p_seconds));
+}
+
+Routine UIHintController::C_PassingLine(std::string p_text, float p_seconds) {
+    _passingLineShown = true;
+    if (UI::Label* label = noticeLabel.get()) label->SetText(p_text);
+    if (GameObject* root = noticeRoot.get()) root->SetActive(true);
+    if (UI::AlphaGroup* alpha = noticeAlpha.get()) alpha->SetAlpha(0);
+    FadeLine(1.0f);
+    co_await WaitForSeconds(p_seconds);
+    FadeLine(0.0f);
+    co_await WaitForSeconds(kNoticeFadeSeconds);
+    EndPassingLine();
+}
+
+void UIHintController::FadeLine(float p_to) {
+    UI::AlphaGroup* alpha = noticeAlpha.get();
+    if (!alpha) return;
+    Tweens::KillTarget(alpha);
+    Tween::To(*alpha, [alpha] { return alpha->alpha(); }, [alpha](float a) { alpha->SetAlpha(a); }, p_to, kNoticeFadeSeconds)
+        .SetEase(Ease::OutSine);
+}
+
+void UIHintController::HidePassingLine() {
+    _passingLine.Stop();
+    EndPassingLine();
+}
+
+void UIHintController::EndPassingLine() {
+    _passingLineShown = false;
+    if (UI::AlphaGroup* alpha = noticeAlpha.get()) Tweens::KillTarget(alpha);
+    if (GameObject* root = noticeRoot.get()) root->SetActive(false);
+    // The dead-end notice had to wait for the line: it shows now.
+    if (_noticeShown) {
+        _noticeShown = false;
+        ShowNotice();
+    }
 }
 
 void UIHintController::ServeRequest() {
@@ -441,9 +498,10 @@ void UIHintController::ShowNotice() {
     GameObject* root = noticeRoot.get();
     UI::Label* label = noticeLabel.get();
     if (!root || !label) return;
+    _noticeShown = true;
+    if (PassingLineShowing()) return;  // it shows when the passing line ends
     label->SetText(NoticeTextFor(_help, _undoMoves));
     root->SetActive(true);
-    _noticeShown = true;
     Log::Info("[UIHintController][ShowNotice] " + label->text());
     if (UI::AlphaGroup* alpha = noticeAlpha.get()) {
         Tweens::KillTarget(alpha);
@@ -456,6 +514,7 @@ void UIHintController::ShowNotice() {
 
 void UIHintController::HideNotice() {
     _noticeShown = false;
+    if (PassingLineShowing()) return;  // the line is the passing one's
     if (UI::AlphaGroup* alpha = noticeAlpha.get()) Tweens::KillTarget(alpha);
     if (GameObject* root = noticeRoot.get()) root->SetActive(false);
 }

@@ -8,8 +8,9 @@
 //
 // Hint: a light bulb at the title's left, mirroring the settings gear. The first hint of a level is
 // free; later ones are paid by a rewarded ad of type `hint`, whose reward (AdsManager::PayReward)
-// calls HintRewardEarned. The spent free hint is kept in the preferences with the level's number,
-// so it survives a quit mid-level; a restart (or the next level) gives a new one. A hint points the
+// calls HintRewardEarned. The free hint is one per level: the spent one is kept in the preferences
+// with the level's number, so neither a restart nor a quit mid-level gives it back; the next level
+// brings a new one. A hint points the
 // tutorial's hand from the source flask to the receiver, over and over, while the source pulses,
 // until the board changes. On a board with no winning line the hint costs nothing, neither the
 // free hint nor an ad: the ad is offered only once the answer is known to be a move, and a dead end
@@ -22,6 +23,12 @@
 // pour under way to end, and goes on the next change of the board. Never during the intro tutorial
 // or after the win.
 //
+// Passing lines: the same line, for a few seconds, says something the player should know once:
+// why a button that waited for an ad did nothing ("No ad available right now. Try again in a
+// moment."), and, on the first level with hidden colours the player meets, what "?" means (said
+// once: the preferences remember it). A dead-end notice that comes meanwhile shows when the
+// passing line ends. Passing lines go when the level is no longer in play.
+//
 // Every answer is checked against the board it was asked about: an answer about a board that has
 // changed since (even within the frame it lands in) is dropped. On the virtual clock the main
 // thread waits for each solve's worker as it starts, so the frame an answer lands on does not
@@ -33,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Core/Event.h"
 #include "Platform/Runtime/Component.h"
 #include "Platform/Runtime/Object.h"
 #include "Platform/Runtime/Routine.h"
@@ -71,6 +79,12 @@ public:
     static constexpr const char* kAdLabel = "AD";
     // Preference: the level whose free hint is spent (absent: none spent).
     static constexpr const char* kFreeHintSpentKey = "hintFreeSpentLevel";
+    static constexpr const char* kNoAdText = "No ad available right now. Try again in a moment.";
+    static constexpr const char* kHiddenColoursText = "\"?\" hides a colour: pour off the top to see it.";
+    // Preference: 1 once the meaning of "?" has been said.
+    static constexpr const char* kHiddenColoursExplainedKey = "hiddenColoursExplained";
+    static constexpr float kNoAdLineSeconds = 3.5f;
+    static constexpr float kHiddenColoursLineSeconds = 6.0f;
     static constexpr float kHandAtSourceSeconds = 0.7f;
     static constexpr float kHandAtReceiverSeconds = 1.1f;
     // A shown hint points from source to receiver this many times, and its glow pulses this many
@@ -101,8 +115,15 @@ public:
     void HintButtonClicked();
     // The hint ad paid out: the hint is shown (at once, or when the board's answer lands).
     void HintRewardEarned();
-    // The player restarted the level: its free hint is back.
+    // The player restarted the level: a hint asked for on the old board lapses (the spent free
+    // hint stays spent: it is one per level).
     void LevelRestarted();
+    // Shows p_text on the notice line for p_seconds (fading in and out), then gives the line back
+    // to the dead-end notice, if there is one. A new passing line replaces one still showing.
+    void ShowPassingLine(const std::string& p_text, float p_seconds);
+    bool PassingLineShowing() const { return _passingLineShown; }
+    // The text on the line, whichever the line shows now; empty while it is hidden.
+    std::string LineText() const;
 
     bool FreeHintAvailable() const;
     bool HintShowing() const { return _shownMove.from >= 0; }
@@ -151,6 +172,13 @@ private:
     void HideNotice();
     void RefreshButton();
     Platform::Routine C_PointHand(Platform::Handle<Flask> p_source, Platform::Handle<Flask> p_receiver);
+    Platform::Routine C_PassingLine(std::string p_text, float p_seconds);
+    void FadeLine(float p_to);
+    // Stops a passing line (HidePassingLine) or ends it when its time is over (EndPassingLine).
+    void HidePassingLine();
+    void EndPassingLine();
+    // On the first hidden-colour level in play: says once what "?" means.
+    void ExplainHiddenColoursOnce();
 
     BackgroundSolve _solve;
     std::string _boardKey;
@@ -164,6 +192,9 @@ private:
     Help _help = Help::None;
     int _undoMoves = 0;
     bool _noticeShown = false;
+    Platform::RoutineHandle _passingLine;
+    bool _passingLineShown = false;
+    Platform::EventSubscription _adWaitGaveUp;
     Request _request = Request::None;
     int _requestLevel = 0;
 

@@ -31,8 +31,8 @@ class Label;
 
 class UIIntroTutorial : public Platform::Component {
 public:
-    static constexpr std::string_view PICK_UP_TEXT = "TAP LEFT TUBE TO PICK UP";
-    static constexpr std::string_view POUR_TEXT = "TAP RIGHT TUBE TO POUR";
+    static constexpr std::string_view PICK_UP_TEXT = "TAP LEFT FLASK TO PICK UP";
+    static constexpr std::string_view POUR_TEXT = "TAP RIGHT FLASK TO POUR";
     static constexpr std::string_view SAME_COLOUR_TEXT = "ONLY POUR WATER INTO THE SAME COLOUR";
     static constexpr float TUTORIAL_1_FADE_IN_SECONDS = 0.7f;
     static constexpr float TUTORIAL_2_FADE_IN_SECONDS = 0.3f;

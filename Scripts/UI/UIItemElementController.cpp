@@ -1,5 +1,6 @@
 #include "Scripts/UI/UIItemElementController.h"
 
+#include "Platform/Core/Log.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/UI/Label.h"
 #include "Scripts/UI/MainGameCanvasManager.h"
@@ -43,10 +44,18 @@ void UIItemElementController::WaitForAdd() { _waitForAddCoroutine.StartReplacing
 
 Routine UIItemElementController::C_WaitForAdd() {
     _noAdTimer = 0;
+    bool gaveUp = false;
     while (true) {
         if (MainGameCanvasManager::RewardedAdReady()) break;
         co_await WaitForSeconds(1.0f);
-        if (++_noAdTimer >= MAX_AD_WAIT_SECONDS) break;
+        if (++_noAdTimer >= MAX_AD_WAIT_SECONDS) {
+            gaveUp = true;
+            break;
+        }
     }
     ToggleLoadingStatus(false);
+    if (gaveUp) {
+        Log::Info("[UIItemElementController][C_WaitForAdd] No rewarded ad came within the wait");
+        onAdWaitGaveUp.Raise();
+    }
 }

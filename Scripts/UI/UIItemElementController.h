@@ -5,11 +5,13 @@
 // is ready, whatever their stock (with stock left the item is used, with none the ad is shown).
 // With no ad ready the button shows its loading icon, stops taking taps and checks once a second
 // for up to five seconds; when an ad turns up, or the time is over, it returns to normal and the
-// player taps again. The wait never presses the button itself.
+// player taps again. The wait never presses the button itself. A wait that ends without an ad
+// raises onAdWaitGaveUp, so that the player is told why nothing happened.
 #pragma once
 
 #include <string>
 
+#include "Platform/Core/Event.h"
 #include "Platform/Runtime/Component.h"
 #include "Platform/Runtime/Object.h"
 #include "Platform/Runtime/Routine.h"
@@ -28,6 +30,9 @@ class UIItemElementController : public Platform::Component {
 public:
     static constexpr int MAX_AD_WAIT_SECONDS = 5;
     static constexpr const char* NO_ITEMS_LABEL = "AD";
+
+    // Raised when a button's wait for an ad ended without one.
+    static inline Platform::Event<> onAdWaitGaveUp;
 
     // Scene data.
     E_ItemButtonType buttonType = E_ItemButtonType::none;

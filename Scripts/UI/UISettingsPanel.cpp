@@ -6,6 +6,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/PointerHandler.h"
 #include "Platform/UI/RectTransform.h"
 #include "Scripts/Art/GearIconArt.h"
 #include "Scripts/Art/OverlayIcons.h"
@@ -72,6 +73,16 @@ void ClickSound() {
     if (AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::buttonClick);
 }
 
+// The dim layer: a tap outside the card (down and up on the layer) closes the panel. Closing on
+// the release keeps the tap from reaching the level, which only reads fingers going down.
+class CloseOnTapOutside : public UI::PointerHandler {
+public:
+    Handle<UISettingsPanel> panel;
+    void OnPointerClick(UI::PointerEventData&) override {
+        if (UISettingsPanel* p = panel.get()) p->Close();
+    }
+};
+
 }  // namespace
 
 void UISettingsPanel::Awake() { Instance = this; }
@@ -103,6 +114,7 @@ UISettingsPanel& UISettingsPanel::Build(Transform& p_safeArea) {
     auto* dim = dimRect->gameObject().AddComponent<UI::Image>();
     dim->SetColor(Color(0.02f, 0.0f, 0.08f, 0.6f));
     dim->SetRaycastTarget(true);
+    dimRect->gameObject().AddComponent<CloseOnTapOutside>()->panel = self;
 
     const Vec2 cardSize{860, 640};
     UI::RectTransform* card = AddRect("Card", open->transform(), {0.5f, 0.5f}, {0, 120}, cardSize);

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "Platform/Audio/AudioMixer.h"
+#include "Platform/Audio/AudioSource.h"
+#include "Platform/Audio/SoundSynth.h"
+
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Graphics/Renderer2D.h"
 #include "Platform/Graphics/SortingGroup.h"
@@ -16,6 +20,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Transform.h"
 #include "Platform/Runtime/Tween.h"
+#include "Scripts/AudioManager.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/Flask.h"
 #include "Scripts/LevelController.h"
@@ -128,6 +133,57 @@ TEST_F(LevelControllerFixture, ARefusedPourMakesTheSecondFlaskTheSelection) {
     EXPECT_NEAR(LocalY(0), SlotY(0), 1e-4f);
     EXPECT_NEAR(LocalY(1), SlotY(1) + 0.15f, 1e-4f);
     EXPECT_EQ(Records(), 1u);
+}
+
+TEST_F(LevelControllerFixture, ARefusedPourShakesTheFlaskThatCouldNotTakeItAndSoundsARefusal) {
+    static AudioMixer mixer;  // outlives the app, whose teardown stops the sources playing into it
+    mixer.StopAll();
+    GameObject* audioObject = GameObject::Create("AudioManager");
+    auto* source = audioObject->AddComponent<AudioSource>();
+    source->SetMixer(&mixer);
+    auto* audio = audioObject->AddComponent<AudioManager>();
+    audio->sfxSource = source;
+    audio->pourRefused.audioClip = SoundSynth::Get(SynthSound::PourRefused);  // the only effect that sounds here
+
+    // Flask 0 pours red; 1 has another colour on top; 2 is full of red yet not completed; 3 is empty.
+    Start({{C::red, C::red}, {C::red, C::skyBlue}, {C::skyBlue, C::red, C::red, C::red}, {}});
+    struct Case {
+        const char* what;
+        int receiver;
+        bool refused;
+    };
+    for (const Case& c : {Case{"another colour on top", 1, true}, Case{"a full receiver", 2, true},
+                          Case{"an empty receiver", 3, false}}) {
+        SCOPED_TRACE(c.what);
+        controller->DeselectFlask(true);
+        app.AdvanceSeconds(0.3);
+        const int voices = mixer.VoiceCount();
+        Tap(0);
+        Tap(c.receiver);
+        EXPECT_EQ(F(c.receiver)->IsShaking(), c.refused);
+        EXPECT_FALSE(F(0)->IsShaking()) << "the lifted flask only goes down";
+        EXPECT_EQ(mixer.VoiceCount() - voices, c.refused ? 1 : 0);
+        app.AdvanceSeconds(0.1);
+        const float tilt = F(c.receiver)->pivotParentTransform->localRotationZ();
+        if (c.refused) {
+            EXPECT_GT(std::abs(tilt), 1.0f) << "mid-shake the glass is turned";
+            EXPECT_EQ(controller->currentSelectedFlask, F(c.receiver)) << "and it is lifted, as before";
+        }
+        app.AdvanceSeconds(0.4);
+        EXPECT_FALSE(F(c.receiver)->IsShaking());
+        EXPECT_EQ(F(c.receiver)->pivotParentTransform->localRotationZ(), 0.0f) << "it comes to rest upright";
+        if (c.refused) {
+            EXPECT_NEAR(LocalY(c.receiver), SlotY(c.receiver) + 0.15f, 1e-4f) << "the shake leaves the lift alone";
+        }
+    }
+    app.AdvanceSeconds(2.0);
+    // A tap that hits no flask puts a lifted one down.
+    Tap(1);
+    controller->BackgroundTapped();
+    app.AdvanceSeconds(0.3);
+    EXPECT_EQ(controller->currentSelectedFlask, nullptr);
+    EXPECT_NEAR(LocalY(1), SlotY(1), 1e-4f);
+    EXPECT_EQ(selected.back(), nullptr);
 }
 
 TEST_F(LevelControllerFixture, AnAcceptedPourRecordsASnapshotAndSavesOnlyWhenItCompletesAFlask) {

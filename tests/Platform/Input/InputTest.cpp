@@ -67,6 +67,29 @@ TEST(Input, ASimulatedTapLastsTwoFrames) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+TEST(Input, KeyPressesLastOneFrameInOrderAndAFullScreenLayerTakesThem) {
+    Input::Reset();
+    Input::QueueKeyPress({Key::Digit3});
+    Input::QueueKeyPress({Key::Z, true});
+    EXPECT_TRUE(Input::keyPresses().empty()) << "queued presses wait for the frame";
+    Input::BeginFrame();
+    ASSERT_EQ(Input::keyPresses().size(), 2u);
+    EXPECT_EQ(Input::keyPresses()[0].key, Key::Digit3);
+    EXPECT_FALSE(Input::keyPresses()[0].control);
+    EXPECT_EQ(Input::keyPresses()[1].key, Key::Z);
+    EXPECT_TRUE(Input::keyPresses()[1].control);
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::keyPresses().empty());
+
+    Input::QueueKeyPress({Key::Escape});
+    Input::TakeQueuedEvents();  // an ad card over the game
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::keyPresses().empty());
+
+    for (int digit = 0; digit <= 9; ++digit) EXPECT_EQ(DigitOf(DigitKey(digit)), digit);
+    EXPECT_EQ(DigitOf(Key::Enter), std::nullopt);
+}
+
 class ColliderTest : public ::testing::Test {
 protected:
     HeadlessApp app;

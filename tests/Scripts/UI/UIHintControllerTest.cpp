@@ -153,20 +153,24 @@ TEST(UIHintController, TheFreeHintPointsFromSourceToReceiverUntilThePourThenTheN
     ASSERT_TRUE(hint.HintShowing());
     ExpectFirstMoveOfAShortestLine(HintGame::BoardNow(), hint.ShownMove());
 
-    // A restart gives the level its free hint back.
+    // The free hint is one per level: a restart does not give it back.
     game.Tap(*OverlayGame::Canvas().topBarController->restartLevelButtonElement);
     ASSERT_TRUE(game.WaitForLevel());
     EXPECT_FALSE(hint.HintShowing());
-    EXPECT_TRUE(hint.FreeHintAvailable());
+    EXPECT_FALSE(hint.FreeHintAvailable());
+    EXPECT_EQ(hint.badgeLabel->text(), "AD");
 }
 
-TEST(UIHintController, ASpentFreeHintSurvivesAQuitMidLevel) {
+TEST(UIHintController, ASpentFreeHintSurvivesARestartAndAQuitMidLevel) {
     HintGame game;
     game.Start(kSolvable);
     game.TapHint();
     ASSERT_TRUE(HintGame::Hint().HintShowing());
+    game.Tap(*OverlayGame::Canvas().topBarController->restartLevelButtonElement);
+    ASSERT_TRUE(game.WaitForLevel());
+    EXPECT_FALSE(HintGame::Hint().FreeHintAvailable()) << "a restart keeps it spent";
     Preferences::Reload();  // the next run reads the file again
-    EXPECT_FALSE(HintGame::Hint().FreeHintAvailable());
+    EXPECT_FALSE(HintGame::Hint().FreeHintAvailable()) << "and so does a relaunch";
 }
 
 TEST(UIHintController, AStuckBoardWarnsNamesTheExtraFlaskAndSpendsNoHint) {

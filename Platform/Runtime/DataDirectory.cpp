@@ -87,7 +87,9 @@ bool DataDirectory::HoldLock(std::string* reason) {
     std::lock_guard lock(state.mutex);
     if (state.lockFd >= 0) return true;
     const std::filesystem::path file = directory / LOCK_FILE_NAME;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A read-only directory still takes the lock through the file an earlier run made.
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // A directory the game cannot create files in cannot be shared by two copies either:
         // its saves fail, and the player is told so by them.

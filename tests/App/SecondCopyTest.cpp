@@ -88,17 +88,19 @@ TEST(SecondCopy, ExitsNonZeroAndChangesNoFileOfTheDirectoryInUse) {
     const pid_t holder = Spawn(first, work / "first.log");
     ASSERT_GT(holder, 0);
     ASSERT_TRUE(WaitFor([&] { return LockIsHeld(data / Platform::DataDirectory::LOCK_FILE_NAME); }, std::chrono::seconds(20)));
-    // Past its boot the first copy writes nothing more until it is played.
+    // Once its first level is open (the crash log's "SetLevel" key), the first copy writes nothing
+    // more until it is played.
     Tree before;
     ASSERT_TRUE(WaitFor(
         [&] {
             Tree now = Snapshot(data);
-            const bool settled = now == before && now.size() > 1;
+            const auto crashLog = now.find("Analytics/crash.jsonl");
+            const bool settled = now == before && crashLog != now.end() && crashLog->second.find("\"SetLevel\"") != std::string::npos;
             before = std::move(now);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             return settled;
         },
-        std::chrono::seconds(20)));
+        std::chrono::seconds(30)));
 
     std::vector<std::string> second = common;
     second.insert(second.end(), {"--frames", "30"});

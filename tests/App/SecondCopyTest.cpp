@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -83,6 +84,10 @@ TEST(SecondCopy, ExitsNonZeroAndChangesNoFileOfTheDirectoryInUse) {
     const std::string game = std::string(DECANT_BINARY_DIR) + "/decant";
     const std::vector<std::string> common = {game, "--headless", "--offline", "--ads", "off", "--data-dir", data.string()};
 
+    fs::create_directories(data / "Data");
+    const fs::path stale = data / "Data" / ".playerProgress.1.1.tmp";  // a save cut short by a kill
+    std::ofstream(stale) << "{\"currentLe";
+
     std::vector<std::string> first = common;
     first.insert(first.end(), {"--frames", "2000000000"});
     const pid_t holder = Spawn(first, work / "first.log");
@@ -101,6 +106,8 @@ TEST(SecondCopy, ExitsNonZeroAndChangesNoFileOfTheDirectoryInUse) {
             return settled;
         },
         std::chrono::seconds(30)));
+
+    EXPECT_FALSE(fs::exists(stale)) << "the copy holding the directory clears what cut-short saves left";
 
     std::vector<std::string> second = common;
     second.insert(second.end(), {"--frames", "30"});

@@ -15,7 +15,8 @@
 // undo left, a rewarded ad pays it). --ads picks the ad network: the simulated one (default; FILL its fill rate, 0 to 1,
 // default 0.85) or none; headless, its ads run on the virtual clock and close themselves. A shipped
 // level table the game cannot play ends the program at start-up with exit code 3 and the reason in
-// the log (and, in a window, in a message box). In a window, DECANT_FRAME_STATS=S logs every S
+// the log (and, in a window, in a message box). A data directory another copy of the game holds
+// ends it with exit code 4 in the same way, before any file is written. In a window, DECANT_FRAME_STATS=S logs every S
 // seconds how many frames ran and were drawn and what drawing cost ("[Frames] ...").
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/ErrorDialog.h"
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
@@ -41,6 +43,7 @@
 #include "Platform/Sdk/AdMediationSdk.h"
 #include "Platform/Sdk/DisabledAdNetwork.h"
 #include "Platform/Sdk/SimulatedAdNetwork.h"
+#include "Platform/Sdl/SdlErrorDialog.h"
 #include "Platform/Sdl/SdlServices.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
 #include "Scripts/API/APIManager.h"
@@ -50,6 +53,8 @@
 #include "Scripts/Solver/LevelSolver.h"
 
 namespace {
+constexpr int kExitDataDirectoryInUse = 4;
+
 struct Options {
     bool headless = false;
     int frames = -1;
@@ -163,6 +168,18 @@ void InstallAdNetwork(const Options& options) {
     Platform::AdMediationSdk::Install(std::make_unique<Platform::SimulatedAdNetwork>(network));
 }
 
+// One copy of the game per data directory: a second one would put the first one's saves back.
+// It is told so and leaves before anything of it touches the directory.
+int HoldDataDirectory(bool p_headless) {
+    std::string reason;
+    if (Platform::DataDirectory::HoldLock(&reason)) return 0;
+    if (!p_headless) Platform::SdlErrorDialog::Register(nullptr);
+    Platform::ErrorDialog::Show("Decant is already running",
+                                "The game is already open (" + reason + "). Switch to it, or close it before starting it again.");
+    Platform::SdlErrorDialog::Unregister();
+    return kExitDataDirectoryInUse;
+}
+
 void LoadBoot() {
     BootScene::Register();
     Platform::SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
@@ -227,6 +244,7 @@ int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     if (!options.ok) return 2;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);
+    if (const int busy = HoldDataDirectory(options.headless)) return busy;
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);
     if (options.offline) {
         Platform::Log::Info("[App] --offline: the backend is not contacted this run");

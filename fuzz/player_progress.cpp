@@ -1,7 +1,7 @@
 // The player's progress ("Data/playerProgress"): any bytes in the file, loaded as the game loads
 // them at start. Contract checked beyond "no crash":
-// - an accepted record is the file's record, with a current level of at least 1, and it reads back
-//   unchanged after saving;
+// - an accepted record is the file's record (a negative item count read as 0), with a current
+//   level of at least 1, and it reads back unchanged after saving;
 // - a refused file gives a fresh player (level 1, 9 undo, 3 extra flasks) and its bytes are kept
 //   aside ("playerProgress.corrupt") unchanged;
 // - using and granting items afterwards keeps the counts readable (they saturate, never wrap).
@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    FUZZ_CHECK(loaded == *parsed, "the loaded record is the file's record");
+    PlayerData expected = *parsed;
+    expected.ClampItemCounts();
+    FUZZ_CHECK(loaded == expected, "the loaded record is the file's record, negative item counts read as 0");
     progress.SavePlayerProgress();
     PlayerProgressSO again;
     FUZZ_CHECK(FuzzSupport::RunToEnd(again.LoadPlayerProgress()), "a saved progress loads");

@@ -1,10 +1,17 @@
 #include "Platform/Runtime/DataDirectory.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/AtomicFile.h"
 
 namespace Platform {
 namespace {
@@ -14,6 +21,7 @@ struct State {
     std::optional<std::filesystem::path> resolved;
     std::optional<std::filesystem::path> overridden;
     std::function<std::filesystem::path()> platformDefault;
+    int lockFd = -1;  // open for the process's life: closing it would give the lock up
 };
 
 State& GetState() {
@@ -71,6 +79,39 @@ void DataDirectory::SetPlatformDefault(std::function<std::filesystem::path()> pr
     std::lock_guard lock(state.mutex);
     state.platformDefault = std::move(provider);
     state.resolved.reset();
+}
+
+bool DataDirectory::HoldLock(std::string* reason) {
+    const std::filesystem::path directory = Path();
+    auto& state = GetState();
+    std::lock_guard lock(state.mutex);
+    if (state.lockFd >= 0) return true;
+    const std::filesystem::path file = directory / LOCK_FILE_NAME;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A read-only directory still takes the lock through the file an earlier run made.
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // A directory the game cannot create files in cannot be shared by two copies either:
+        // its saves fail, and the player is told so by them.
+        Log::Warning("[DataDirectory] cannot open " + file.string() + " (" + std::strerror(errno) +
+                     "): playing without the guard against a second copy");
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        const std::string why = error == EWOULDBLOCK ? "another copy of the game is using " + directory.string()
+                                                     : "cannot lock " + file.string() + ": " + std::strerror(error);
+        if (error != EWOULDBLOCK) {
+            Log::Warning("[DataDirectory] " + why + "; playing without the guard against a second copy");
+            return true;
+        }
+        if (reason) *reason = why;
+        return false;
+    }
+    state.lockFd = fd;
+    RemoveStaleTemporaries(directory);
+    return true;
 }
 
 }  // namespace Platform

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace Platform {
 
@@ -20,6 +21,13 @@ public:
     static void Reset();
     // The window backend offers its preference path; used when nothing explicit was given.
     static void SetPlatformDefault(std::function<std::filesystem::path()> provider);
+
+    // Takes the directory for this process until it ends: an advisory lock on LOCK_FILE_NAME in
+    // it, so that a second copy of the game on the same directory cannot put saves back. Writes
+    // nothing when another process holds it (false, with the reason); once held, removes what
+    // writes cut short by an earlier run left behind.
+    static bool HoldLock(std::string* reason = nullptr);
+    static constexpr const char* LOCK_FILE_NAME = ".decant.lock";
 };
 
 }  // namespace Platform

@@ -14,6 +14,8 @@ namespace {
 struct Store {
     std::mutex mutex;
     std::optional<Json> values;  // {"key": {"type": "int"|"float"|"string", "value": ...}}
+    // The file was there but could not be read: it is kept as it is and this run writes nothing.
+    bool keptUnread = false;
 };
 
 Store& S() {
@@ -38,12 +40,28 @@ bool IsReadable(const Json& p_entry) {
 Json& Values(Store& store) {
     if (store.values) return *store.values;
     store.values = Json::object();
-    std::error_code ec;
-    if (!std::filesystem::exists(FilePath(), ec)) return *store.values;
-    const auto text = ReadWholeFile(FilePath());
-    auto parsed = text ? ParseJson(*text) : std::nullopt;
+    store.keptUnread = false;
+    const FileReadResult read = ReadFileIfPresent(FilePath());
+    if (read.status == FileReadStatus::Absent) return *store.values;
+    if (read.status == FileReadStatus::Unreadable) {
+        // Perhaps a passing fault: the values in it (a pending revenue sum among them) are worth
+        // more than this run's changes, which stay in memory only.
+        store.keptUnread = true;
+        Log::Error("[Preferences] cannot read " + FilePath().string() + " (" + read.error +
+                   "): it is kept as it is; changes this run are not saved");
+        return *store.values;
+    }
+    auto parsed = ParseJson(read.bytes);
     if (!parsed || !parsed->is_object()) {
-        Log::Warning("[Preferences] preferences file does not parse; starting empty");
+        std::filesystem::path keptAs;
+        std::string error;
+        if (KeepAside(FilePath(), ".corrupt", &keptAs, &error)) {
+            Log::Warning("[Preferences] preferences file does not parse; kept as " + keptAs.string() + ", starting empty");
+        } else {
+            store.keptUnread = true;
+            Log::Error("[Preferences] preferences file does not parse and cannot be moved aside (" + error +
+                       "): it is kept as it is; changes this run are not saved");
+        }
         return *store.values;
     }
     for (auto& [key, entry] : parsed->items()) {
@@ -56,6 +74,8 @@ Json& Values(Store& store) {
 }
 
 void Write(Store& store) {
+    Values(store);
+    if (store.keptUnread) return;
     std::string error;
     if (!WriteFileAtomically(FilePath(), DumpJson(Values(store)), &error)) {
         Log::Error("[Preferences] cannot save: " + error);

@@ -1,6 +1,8 @@
 // Key-value preferences (text, integer and 32-bit float values) kept across runs in
 // "preferences.json" in the data directory. Every change is written at once, atomically; a file
-// that does not parse reads as empty (and is logged); an entry whose type or value is damaged
+// that does not parse reads as empty and is kept aside as "preferences.json.corrupt"; a file that
+// is there but cannot be read reads as empty and is kept as it is, with nothing written over it
+// this run (changes live in memory only); both are logged. An entry whose type or value is damaged
 // reads as the default (logged once, when the file is read) and stays in the file as it was. A
 // key holds one type: reading it as another gives the default.
 #pragma once

@@ -4,8 +4,10 @@
 // older one, with "<name>.1" moving to "<name>.2" and so on up to `generations`) and a new file is
 // started; the oldest generation is dropped. The disk use of one log is therefore bounded by about
 // (generations + 1) * maxBytes. A line longer than maxBytes is still written, alone in its file.
-// Thread-safe. Write failures are counted and reported by the return value, never thrown: a
-// diagnostic sink must not break the program it observes.
+// Thread-safe. A line is written whole or not at all: it goes out in one write, and a write cut
+// short (a full disk) is undone by truncating the file back. Write failures are counted and
+// reported by the return value, never thrown: a diagnostic sink must not break the program it
+// observes.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "Platform/Core/Json.h"
 
@@ -34,6 +37,7 @@ public:
 
 private:
     void Rotate(const std::filesystem::path& file);
+    static bool AppendWholeLine(const std::filesystem::path& file, std::string_view line);
 
     std::function<std::filesystem::path()> _folder;
     std::filesystem::path _fileName;

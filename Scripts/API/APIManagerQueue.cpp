@@ -42,8 +42,16 @@ std::optional<std::int32_t> APIManager::ReadRequestId(const Json& p_answer) {
 
 Routine APIManager::LoadQueue() {
     _queuedRequests.clear();
-    const std::string text = SaveLoadManager::LoadFile(QUEUE_FILE_NAME, QUEUE_DIRECTORY);
+    const LoadedFile file = SaveLoadManager::LoadFileChecked(QUEUE_FILE_NAME, QUEUE_DIRECTORY);
+    const std::string& text = file.text;
     co_await NextFrame();
+    if (file.state == E_LoadState::Unreadable) {
+        // As with a file that is not a queue: the requests in it are kept for a later look, never
+        // written over by the next save.
+        Log::Error("[APIManager][LoadQueue] The requests file could not be read (" + file.reason + "); it is kept and the queue starts empty");
+        SaveLoadManager::SetAsideUnreadableFile(QUEUE_FILE_NAME, QUEUE_DIRECTORY);
+        co_return;
+    }
     if (text.empty()) {
         _queuedRequests.clear();
         Log::Info("<color=red>[APIManager] Requests file empty or not found</color>");

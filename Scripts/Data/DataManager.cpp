@@ -4,8 +4,6 @@
 
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Log.h"
-#include "Platform/Core/TextEncoding.h"
-#include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Runtime/DeviceInfo.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/EventsManager/EventsManager.h"
@@ -15,10 +13,6 @@
 using namespace Platform;
 
 DataManager* DataManager::Instance = nullptr;
-
-namespace {
-constexpr std::string_view kByteOrderMark = Platform::kUtf8ByteOrderMark;
-}
 
 void DataManager::Awake() {
     Instance = this;
@@ -59,12 +53,17 @@ Routine DataManager::LoadPlayerDataAsync() {
     _playerCredentials = PlayerCredentials();
     co_await NextFrame();
 
-    const std::string text = SaveLoadManager::LoadFile(PLAYER_CREDENTIALS_FILE_NAME, DATA_DIRECTORY);
+    const LoadedFile file = SaveLoadManager::LoadFileChecked(PLAYER_CREDENTIALS_FILE_NAME, DATA_DIRECTORY);
     std::optional<PlayerCredentials> loaded;
-    if (!text.empty()) {
-        loaded = PlayerCredentials::FromJsonString(text);
-        // The next registration would overwrite the file: keep what may be the player's only
-        // copy of their identity for recovery by hand.
+    // The next registration would overwrite the file: keep what may be the player's only copy of
+    // their identity for recovery by hand. When it cannot be moved aside it stays in place, the
+    // file layer refuses to write over it and the player is told that saving fails.
+    if (file.state == E_LoadState::Unreadable) {
+        Log::Error("[LOAD_DATA][LoadPlayerDataAsync] The credentials file could not be read (" + file.reason +
+                   "): it is kept, and this run plays as an unregistered player");
+        SaveLoadManager::SetAsideUnreadableFile(PLAYER_CREDENTIALS_FILE_NAME, DATA_DIRECTORY);
+    } else if (!file.text.empty()) {
+        loaded = PlayerCredentials::FromJsonString(file.text);
         if (!loaded) SaveLoadManager::SetAsideUnreadableFile(PLAYER_CREDENTIALS_FILE_NAME, DATA_DIRECTORY);
     }
     if (!loaded) {
@@ -83,18 +82,10 @@ Routine DataManager::LoadPlayerDataAsync() {
 void DataManager::SavePlayerCredentials(const std::string& p_userId, const std::string& p_accessToken) {
     const PlayerCredentials credentials(p_userId, p_accessToken);
     UpdatePlayerCredentials(credentials);
-    const std::string text = credentials.ToJsonString();
-    // Written here rather than through SaveFile so that the file is created owner-only: it holds
-    // the access token. Same path, same byte-order mark, same atomic replace as the file layer.
-    const std::filesystem::path path = SaveLoadManager::GetPath(PLAYER_CREDENTIALS_FILE_NAME, DATA_DIRECTORY);
-    std::string error;
-    try {
-        std::filesystem::create_directories(path.parent_path());
-        if (!WriteFileAtomically(path, std::string(kByteOrderMark) + text, &error, /*ownerOnly=*/true)) {
-            Log::Error("[DataManager][SavePlayerCredentials] Could not write the credentials file: " + error);
-        }
-    } catch (const std::exception& e) {
-        Log::Error(std::string("[DataManager][SavePlayerCredentials] Could not write the credentials file: ") + e.what());
+    std::string reason;
+    if (!SaveLoadManager::SavePrivateFile(credentials.ToJsonString(), PLAYER_CREDENTIALS_FILE_NAME, DATA_DIRECTORY, &reason)) {
+        // The credentials in memory stay valid for this run; the file layer has told the player.
+        Log::Error("[DataManager][SavePlayerCredentials] Could not write the credentials file: " + reason);
     }
 }
 

@@ -43,8 +43,9 @@ public:
 
     // Level templates, then progress, then the current level's state, each after the previous.
     Platform::Routine C_LoadLocalData();
-    // The credentials, then the ad revenue registry. A credentials file that is not such a record
-    // counts as none and is kept aside as "player_credentials.drux.corrupt".
+    // The credentials, then the ad revenue registry. A credentials file that cannot be read or is
+    // not such a record counts as none and is kept aside as "player_credentials.drux.corrupt"
+    // (or, when it cannot be moved, kept in place and never written over this run).
     Platform::Routine LoadPlayerDataAsync();
 
     void SavePlayerCredentials(const std::string& p_userId, const std::string& p_accessToken);

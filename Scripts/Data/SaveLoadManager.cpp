@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -38,6 +40,30 @@ void WriteBytes(const fs::path& p_path, std::string_view p_bytes) {
     }
 }
 
+// Paths found present but unreadable this run and not yet set aside: what they hold was never
+// read, so nothing may replace or delete it.
+struct ProtectedPaths {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+
+ProtectedPaths& Protected() {
+    static ProtectedPaths paths;
+    return paths;
+}
+
+void Protect(const std::string& p_path) {
+    std::lock_guard lock(Protected().mutex);
+    Protected().paths.insert(p_path);
+}
+
+void Unprotect(const std::string& p_path) {
+    std::lock_guard lock(Protected().mutex);
+    Protected().paths.erase(p_path);
+}
+
+constexpr std::string_view kProtectedReason = "the file there could not be read and is kept as it is";
+
 void SaveBytes(std::string_view bytes, std::string_view p_name, std::string_view p_directory) {
     if (!p_directory.empty() && !SaveLoadManager::DirectoryExists(p_directory, {})) {
         fs::create_directories(PathOf(SaveLoadManager::GetPath(p_directory, {})));
@@ -71,22 +97,56 @@ std::string SaveLoadManager::LoadFile(std::string_view p_file_name, std::string_
     return _intenalRegularLoadFile(GetPath(p_file_name, p_directory));
 }
 
-std::string SaveLoadManager::_intenalRegularLoadFile(const std::string& p_path) {
+std::string SaveLoadManager::_intenalRegularLoadFile(const std::string& p_path) { return ReadChecked(p_path).text; }
+
+LoadedFile SaveLoadManager::LoadFileChecked(std::string_view p_file_name, std::string_view p_directory) {
+    return ReadChecked(GetPath(p_file_name, p_directory));
+}
+
+LoadedFile SaveLoadManager::ReadChecked(const std::string& p_path) {
+    LoadedFile loaded;
     try {
-        if (!fs::is_regular_file(PathOf(p_path))) return {};
-        Log::Info("[SaveLoadManager][_internalRegularLoadFile] Loading file " + p_path);
-        return Platform::DecodeText(ReadBytes(PathOf(p_path)));
+        Platform::FileReadResult read = Platform::ReadFileIfPresent(PathOf(p_path));
+        if (read.status == Platform::FileReadStatus::Absent) return loaded;
+        if (read.status == Platform::FileReadStatus::Read) {
+            Log::Info("[SaveLoadManager][_internalRegularLoadFile] Loading file " + p_path);
+            loaded.state = E_LoadState::Loaded;
+            loaded.text = Platform::DecodeText(read.bytes);
+            return loaded;
+        }
+        loaded.reason = read.error.empty() ? "unknown error" : read.error;
     } catch (const std::exception& error) {
-        const std::string line = "[SaveLoadManager][_intenalRegularLoadFile] Tried to load file " + p_path + " but it was an exception";
-        FirebaseManager::CrashlyticsLog(line);
-        Log::Error(line);
-        FirebaseManager::CrashlyticsLogException(error);
-        return {};
+        loaded.reason = error.what();
     }
+    loaded.state = E_LoadState::Unreadable;
+    loaded.text.clear();
+    Protect(p_path);
+    const std::string line = "[SaveLoadManager][_intenalRegularLoadFile] Tried to load file " + p_path + " but it was an exception";
+    FirebaseManager::CrashlyticsLog(line);
+    Log::Error(line);
+    FirebaseManager::CrashlyticsLogException(std::runtime_error(loaded.reason));
+    Log::Warning("[SaveLoadManager][LoadFile] " + loaded.reason + ": " + p_path +
+                 " is kept as it is, and nothing is written over it unless it is set aside");
+    return loaded;
+}
+
+bool SaveLoadManager::IsProtectedUnreadable(const std::string& p_path) {
+    std::lock_guard lock(Protected().mutex);
+    return Protected().paths.count(p_path) > 0;
 }
 
 bool SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory,
                                std::string* p_reason) {
+    return SaveWith(p_file_content, p_file_name, p_directory, p_reason, false);
+}
+
+bool SaveLoadManager::SavePrivateFile(std::string_view p_file_content, std::string_view p_file_name,
+                                      std::string_view p_directory, std::string* p_reason) {
+    return SaveWith(p_file_content, p_file_name, p_directory, p_reason, true);
+}
+
+bool SaveLoadManager::SaveWith(std::string_view p_file_content, std::string_view p_file_name, std::string_view p_directory,
+                               std::string* p_reason, bool p_ownerOnly) {
     if (!p_directory.empty() && !DirectoryExists(p_directory, {})) {
         const std::string directory = GetPath(p_directory, {});
         std::error_code error;
@@ -100,18 +160,25 @@ bool SaveLoadManager::SaveFile(std::string_view p_file_content, std::string_view
             return false;
         }
     }
-    return _internalRegularSaveFile(p_file_content, GetPath(p_file_name, p_directory), p_reason);
+    return _internalRegularSaveFile(p_file_content, GetPath(p_file_name, p_directory), p_reason, p_ownerOnly);
 }
 
 bool SaveLoadManager::_internalRegularSaveFile(std::string_view p_file_content, const std::string& p_path,
-                                               std::string* p_reason) {
+                                               std::string* p_reason, bool p_ownerOnly) {
     std::string reason;
+    if (IsProtectedUnreadable(p_path)) {
+        reason = std::string(kProtectedReason);
+        Log::Error("[SaveLoadManager][_internalRegularSaveFile] Not saving file " + p_path + ": " + reason);
+        if (p_reason) *p_reason = reason;
+        OnSaveFailed.Raise(p_path, reason);
+        return false;
+    }
     try {
         Log::Info("[SaveLoadManager][_internalRegularSaveFile] Saving file " + p_path);
         std::string bytes;
         bytes.reserve(kByteOrderMark.size() + p_file_content.size());
         bytes.append(kByteOrderMark).append(p_file_content);
-        if (Platform::WriteFileAtomically(PathOf(p_path), bytes, &reason)) {
+        if (Platform::WriteFileAtomically(PathOf(p_path), bytes, &reason, p_ownerOnly)) {
             OnSaved.Raise(p_path);
             return true;
         }
@@ -148,6 +215,10 @@ bool SaveLoadManager::DirectoryExists(std::string_view p_directory_name, std::st
 
 void SaveLoadManager::DeleteFile(std::string_view p_file_name, std::string_view p_directory) {
     const std::string path = GetPath(p_file_name, p_directory);
+    if (IsProtectedUnreadable(path)) {
+        Log::Error("[SaveLoadManager][DeleteFile] Not deleting file " + path + ": " + std::string(kProtectedReason));
+        return;
+    }
     try {
         const fs::file_status status = fs::symlink_status(PathOf(path));
         if (!fs::exists(status)) return;
@@ -196,21 +267,25 @@ void SaveLoadManager::SaveTexture(const Platform::RgbaImage& p_texture_to_save, 
 
 bool SaveLoadManager::SetAsideUnreadableFile(std::string_view p_file_name, std::string_view p_directory) {
     const std::string path = GetPath(p_file_name, p_directory);
-    const std::string aside = path + ".corrupt";
-    try {
-        if (!fs::is_regular_file(PathOf(path))) return false;
-        if (fs::file_size(PathOf(path)) <= kByteOrderMark.size()) {
-            const std::string bytes = ReadBytes(PathOf(path));
-            if (bytes.empty() || bytes == kByteOrderMark) return false;
-        }
-        fs::rename(PathOf(path), PathOf(aside));
-    } catch (const std::exception&) {
-        const std::string line = "[SaveLoadManager][SetAsideUnreadableFile] Tried to keep unreadable file " + path + " as " + aside + " but it was an exception";
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(PathOf(path), error);
+    if (error || !fs::exists(status)) return false;
+    if (fs::is_regular_file(status) && fs::file_size(PathOf(path), error) <= kByteOrderMark.size() && !error) {
+        const Platform::FileReadResult read = Platform::ReadFileIfPresent(PathOf(path));
+        if (read.status == Platform::FileReadStatus::Read && (read.bytes.empty() || read.bytes == kByteOrderMark)) return false;
+    }
+    fs::path keptAs;
+    std::string reason;
+    if (!Platform::KeepAside(PathOf(path), SET_ASIDE_SUFFIX, &keptAs, &reason)) {
+        Protect(path);
+        const std::string line = "[SaveLoadManager][SetAsideUnreadableFile] Could not keep unreadable file " + path + " as " + path +
+                                 std::string(SET_ASIDE_SUFFIX) + " (" + reason + "): it is kept as it is and nothing is written there";
         FirebaseManager::CrashlyticsLog(line);
         Log::Error(line);
         return false;
     }
-    const std::string line = "[SaveLoadManager][SetAsideUnreadableFile] Kept unreadable file " + path + " as " + aside;
+    Unprotect(path);
+    const std::string line = "[SaveLoadManager][SetAsideUnreadableFile] Kept unreadable file " + path + " as " + keptAs.generic_string();
     FirebaseManager::CrashlyticsLog(line);
     Log::Warning(line);
     return true;

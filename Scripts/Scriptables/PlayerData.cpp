@@ -26,13 +26,27 @@ std::optional<PlayerData> PlayerData::FromJson(std::string_view p_text, std::str
     };
     const std::optional<Platform::Json> json = Platform::ParseJson(p_text);
     if (!json) return fail("the text is not JSON");
+    if (!json->is_object()) return fail("the text is not a JSON object");
+    // Without its level the record says nothing about the player: taking it as level 1 would
+    // throw their progress away.
+    if (!json->contains("currentLevel")) return fail("it has no currentLevel");
     Platform::JsonRecordReader reader(*json);
     PlayerData data;
-    if (reader.Has("currentLevel")) data.currentLevel = reader.Int("currentLevel");
+    data.currentLevel = reader.Int("currentLevel");
     if (reader.Has("undoAmount")) data.undoAmount = reader.Int("undoAmount");
     if (reader.Has("newFlaskAmount")) data.newFlaskAmount = reader.Int("newFlaskAmount");
     if (!reader.Ok()) return fail(reader.Error());
     // Level numbers start at 1; a lower one would start no level.
     if (data.currentLevel < 1) return fail("currentLevel " + std::to_string(data.currentLevel) + " is below 1");
     return data;
+}
+
+std::vector<std::string> PlayerData::ClampItemCounts() {
+    std::vector<std::string> clamped;
+    for (auto [name, count] : {std::pair{"undoAmount", &undoAmount}, std::pair{"newFlaskAmount", &newFlaskAmount}}) {
+        if (*count >= 0) continue;
+        clamped.push_back(std::string(name) + " " + std::to_string(*count));
+        *count = 0;
+    }
+    return clamped;
 }

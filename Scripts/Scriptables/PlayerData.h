@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class E_ItemType : std::int32_t {
     none = 0,
@@ -22,10 +23,14 @@ struct PlayerData {
     int newFlaskAmount = 3;
 
     std::string ToJson() const;
-    // The record in the text; a missing key keeps its default, unknown keys are ignored. nullopt,
-    // with the reason in *p_reason, when the text is not such a record (not JSON, not an object, a
-    // key of the wrong type or out of range, or a current level below 1).
+    // The record in the text; a missing item count keeps its default, unknown keys are ignored.
+    // nullopt, with the reason in *p_reason, when the text is not such a record (not JSON, not an
+    // object, no currentLevel, a key of the wrong type or out of range, or a current level below
+    // 1). Item counts come back as stored, negative ones included (see ClampItemCounts).
     static std::optional<PlayerData> FromJson(std::string_view p_text, std::string* p_reason = nullptr);
+    // Raises negative item counts (a damaged file; 2^64 - 1 reads as -1) to 0; one
+    // "name value" entry per count raised.
+    std::vector<std::string> ClampItemCounts();
 
     bool operator==(const PlayerData&) const = default;
 };

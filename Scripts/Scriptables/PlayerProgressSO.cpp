@@ -22,15 +22,24 @@ int SaturatingAdd(int p_value, int p_amount) {
 }  // namespace
 
 Platform::Routine PlayerProgressSO::LoadPlayerProgress() {
-    const std::string text = SaveLoadManager::LoadFile(PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
+    const LoadedFile loaded = SaveLoadManager::LoadFileChecked(PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
     co_await Platform::NextFrame();
-    ApplyLoadedText(text);
+    if (loaded.state == E_LoadState::Unreadable) {
+        // Never taken for a first start: the file is moved aside (or, when it cannot be, kept in
+        // place with nothing written over it) before a fresh record can be saved.
+        Log::Error("[PlayerProgressSO][LoadPlayerProgress] The progress file could not be read (" + loaded.reason +
+                   "): starting with a fresh player");
+        SaveLoadManager::SetAsideUnreadableFile(PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
+        playerData = PlayerData{};
+        co_return;
+    }
+    ApplyLoadedText(loaded.text);
 }
 
 void PlayerProgressSO::ApplyLoadedText(const std::string& p_text) {
     if (p_text.empty()) {
-        // Missing, holding nothing, or unreadable (the file layer logged that): a fresh player, with
-        // whatever the unreadable file held kept aside.
+        // Missing, or holding nothing: a fresh player, with whatever an unreadable file held kept
+        // aside.
         SaveLoadManager::SetAsideUnreadableFile(PLAYER_PROGRESS_FILE_NAME, PLAYER_PROGRESS_DIRECTORY);
         playerData = PlayerData{};
         return;
@@ -38,6 +47,9 @@ void PlayerProgressSO::ApplyLoadedText(const std::string& p_text) {
     std::string reason;
     if (auto loaded = PlayerData::FromJson(p_text, &reason)) {
         playerData = *loaded;
+        for (const std::string& count : playerData.ClampItemCounts()) {
+            Log::Warning("[PlayerProgressSO][LoadPlayerProgress] The progress file holds " + count + " items: counted as 0");
+        }
         return;
     }
     Log::Error("[PlayerProgressSO][LoadPlayerProgress] The progress file is not a progress record (" + reason +

@@ -3,8 +3,9 @@
 //
 // Every change is saved at once to "playerProgress" in "Data"; changes of an item count are
 // announced on OnItemAmountChanged before the file is written. Item counts saturate instead of
-// overflowing. A progress file that does not read or parse gives a fresh player, and the rejected
-// file is kept aside ("playerProgress.corrupt") before anything can replace it.
+// overflowing; a stored negative count reads as 0 (logged). A progress file that cannot be read,
+// does not parse or has no level gives a fresh player, and the rejected file is kept aside
+// ("playerProgress.corrupt", older copies numbered) before anything can replace it.
 #pragma once
 
 #include <string_view>

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/DeviceInfo.h"
@@ -80,6 +81,40 @@ TEST_F(DataManagerFixture, UnreadableOrTokenlessFilesAreNotRegistrations) {
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);
         }
     }
+}
+
+TEST_F(DataManagerFixture, CredentialsThatCannotBeReadAreKeptAndTheirReplacementGoesThroughTheFileLayer) {
+    std::vector<std::string> failed;
+    std::vector<std::string> saved;
+    auto onFailed = SaveLoadManager::OnSaveFailed.Add([&](const std::string& p_path, const std::string&) { failed.push_back(p_path); });
+    auto onSaved = SaveLoadManager::OnSaved.Add([&](const std::string& p_path) { saved.push_back(p_path); });
+    const std::string path = SaveLoadManager::GetPath("player_credentials.drux", "Data");
+
+    // An I/O error: the file is moved aside, and the next registration is saved as usual.
+    fs::create_directories(dir.Path() / "Data");
+    fs::create_symlink("/proc/self/mem", CredentialsPath());
+    {
+        LogCapture log;
+        ASSERT_TRUE(TestSupport::RunToEnd(app, manager->LoadPlayerDataAsync()));
+        EXPECT_FALSE(manager->IsPlayerRegistered());
+        EXPECT_TRUE(log.Contains(LogType::Error, "[LOAD_DATA][LoadPlayerDataAsync] The credentials file could not be read"));
+        EXPECT_TRUE(log.Contains(LogType::Warning, "[SaveLoadManager][SetAsideUnreadableFile] Kept unreadable file " + path));
+    }
+    EXPECT_EQ(fs::read_symlink(CredentialsPath().string() + ".corrupt"), "/proc/self/mem");
+    manager->SavePlayerCredentials("u-new", "token-new");
+    EXPECT_EQ(saved, std::vector<std::string>{path});
+    EXPECT_TRUE(failed.empty());
+
+    // A directory in its place stays, and the registration that follows fails the way every
+    // save does, so the player is told.
+    fs::remove(CredentialsPath());
+    fs::create_directories(CredentialsPath() / "inside");
+    ASSERT_TRUE(TestSupport::RunToEnd(app, manager->LoadPlayerDataAsync()));
+    EXPECT_FALSE(manager->IsPlayerRegistered());
+    manager->SavePlayerCredentials("u-other", "token-other");
+    EXPECT_EQ(failed, std::vector<std::string>{path});
+    EXPECT_TRUE(manager->IsPlayerRegistered());  // valid for this run
+    EXPECT_TRUE(fs::is_directory(CredentialsPath() / "inside"));
 }
 
 TEST_F(DataManagerFixture, LoadingWaitsThreeFrames) {

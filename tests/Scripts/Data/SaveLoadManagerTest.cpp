@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -247,7 +250,98 @@ TEST_F(SaveLoadManagerTest, SetAsideKeepsARejectedFileButNotAnEmptyOne) {
     EXPECT_TRUE(SaveLoadManager::SetAsideUnreadableFile("playerProgress", "Data"));
     EXPECT_FALSE(fs::exists(dir.Path() / "Data" / "playerProgress"));
     EXPECT_EQ(SaveLoadManager::LoadFile("playerProgress.corrupt", "Data"), "second garbage");  // the newest kept
+    EXPECT_EQ(SaveLoadManager::LoadFile("playerProgress.corrupt.1", "Data"), "first garbage");  // and the one before
     EXPECT_TRUE(log.Contains(LogType::Warning, "[SaveLoadManager][SetAsideUnreadableFile] Kept unreadable file " + Root() +
                                                    "/Data/playerProgress as " + Root() + "/Data/playerProgress.corrupt"));
     EXPECT_FALSE(SaveLoadManager::SetAsideUnreadableFile("never", "Data"));
+}
+
+TEST_F(SaveLoadManagerTest, SetAsideKeepsTheNewestFiveCopiesAndDropsTheOldestFirst) {
+    for (int version = 1; version <= 7; ++version) {
+        SaveLoadManager::SaveFile("garbage " + std::to_string(version), "playerProgress", "Data");
+        ASSERT_TRUE(SaveLoadManager::SetAsideUnreadableFile("playerProgress", "Data")) << version;
+    }
+    EXPECT_EQ(SaveLoadManager::LoadFile("playerProgress.corrupt", "Data"), "garbage 7");
+    for (int copy = 1; copy <= 4; ++copy) {
+        EXPECT_EQ(SaveLoadManager::LoadFile("playerProgress.corrupt." + std::to_string(copy), "Data"),
+                  "garbage " + std::to_string(7 - copy));
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "Data" / "playerProgress.corrupt.5"));
+}
+
+TEST_F(SaveLoadManagerTest, CheckedLoadTellsAMissingFileFromOneThatCannotBeRead) {
+    fs::create_directories(dir.Path() / "Data");
+    SaveLoadManager::SaveFile("text", "present", "Data");
+    fs::create_directories(dir.Path() / "Data" / "directory" / "inside");
+    fs::create_symlink("/proc/self/mem", dir.Path() / "Data" / "io_error");  // reading it fails with EIO
+    MakeLoop(dir.Path() / "Data" / "loop");
+    fs::create_symlink("nowhere", dir.Path() / "Data" / "dangling");
+    const struct {
+        const char* name;
+        E_LoadState state;
+        const char* text;
+    } cases[] = {
+        {"missing", E_LoadState::Absent, ""},
+        {"dangling", E_LoadState::Absent, ""},
+        {"present", E_LoadState::Loaded, "text"},
+        {"directory", E_LoadState::Unreadable, ""},
+        {"io_error", E_LoadState::Unreadable, ""},
+        {"loop", E_LoadState::Unreadable, ""},
+    };
+    for (const auto& c : cases) {
+        const LoadedFile loaded = SaveLoadManager::LoadFileChecked(c.name, "Data");
+        EXPECT_EQ(loaded.state, c.state) << c.name;
+        EXPECT_EQ(loaded.text, c.text) << c.name;
+        EXPECT_EQ(loaded.reason.empty(), c.state != E_LoadState::Unreadable) << c.name << ": " << loaded.reason;
+        EXPECT_EQ(SaveLoadManager::LoadFile(c.name, "Data"), c.text) << c.name;
+    }
+}
+
+TEST_F(SaveLoadManagerTest, NothingIsWrittenOverOrDeletedWhereAFileCouldNotBeRead) {
+    fs::create_directories(dir.Path() / "Data");
+    fs::create_symlink("/proc/self/mem", dir.Path() / "Data" / "io_error");
+    fs::create_directories(dir.Path() / "Data" / "directory");
+    std::vector<std::string> failed;
+    auto subscription = SaveLoadManager::OnSaveFailed.Add(
+        [&](const std::string& p_path, const std::string&) { failed.push_back(p_path); });
+    for (const char* name : {"io_error", "directory"}) {
+        ASSERT_EQ(SaveLoadManager::LoadFileChecked(name, "Data").state, E_LoadState::Unreadable) << name;
+        std::string reason;
+        EXPECT_FALSE(SaveLoadManager::SaveFile("fresh", name, "Data", &reason)) << name;
+        EXPECT_EQ(reason, "the file there could not be read and is kept as it is") << name;
+        SaveLoadManager::DeleteFile(name, "Data");
+    }
+    EXPECT_EQ(failed, (std::vector<std::string>{Root() + "/Data/io_error", Root() + "/Data/directory"}));
+    EXPECT_EQ(fs::read_symlink(dir.Path() / "Data" / "io_error"), "/proc/self/mem");
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "Data" / "directory"));
+
+    // Moved aside, the file is out of harm's way and the path takes saves again.
+    EXPECT_TRUE(SaveLoadManager::SetAsideUnreadableFile("io_error", "Data"));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "Data" / "io_error.corrupt"));
+    EXPECT_TRUE(SaveLoadManager::SaveFile("fresh", "io_error", "Data"));
+    // A directory is never moved: it stays protected, and the log says so.
+    EXPECT_FALSE(SaveLoadManager::SetAsideUnreadableFile("directory", "Data"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "[SaveLoadManager][SetAsideUnreadableFile] Could not keep unreadable file " + Root() +
+                                                 "/Data/directory as " + Root() + "/Data/directory.corrupt"));
+    EXPECT_FALSE(SaveLoadManager::SaveFile("fresh", "directory", "Data"));
+}
+
+TEST_F(SaveLoadManagerTest, ConcurrentSavesOfOneFileNeverShareATemporary) {
+    // Two writers of one name (a second copy of the game, a tool) each replace the file whole.
+    const std::string versions[2] = {std::string(256 * 1024, 'a'), std::string(192 * 1024, 'b')};
+    fs::create_directories(dir.Path() / "Data");
+    const fs::path file = dir.Path() / "Data" / "playerProgress";
+    std::atomic<int> failures{0};
+    auto writer = [&](int which) {
+        for (int i = 0; i < 100; ++i) {
+            if (!Platform::WriteFileAtomically(file, versions[which])) ++failures;
+        }
+    };
+    std::thread first(writer, 0);
+    std::thread second(writer, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::string bytes = Bytes(file);
+    EXPECT_TRUE(bytes == versions[0] || bytes == versions[1]) << bytes.size() << " bytes";
 }

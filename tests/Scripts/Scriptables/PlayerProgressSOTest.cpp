@@ -3,6 +3,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,6 +142,8 @@ TEST_F(PlayerProgressSOTest, BadFilesGiveAFreshPlayerAndAreKeptAside) {
         {"binary garbage", garbage, true},
         {"wrong type", R"({"currentLevel":"12","undoAmount":1})", true},
         {"not an object", "[12,7,3]", true},
+        {"no members", "{}", true},
+        {"no level", R"({"CurrentLevel":40,"undoAmount":2})", true},
         {"level zero", R"({"currentLevel":0,"undoAmount":1})", true},
         {"negative level", R"({"currentLevel":-4})", true},
         {"out of range", R"({"currentLevel":99999999999})", true},
@@ -191,4 +194,48 @@ TEST_F(PlayerProgressSOTest, AFailedSaveRunsTheFailurePathAndKeepsTheRecordInMem
     fs::remove_all(File().parent_path());
     EXPECT_TRUE(progress.SavePlayerProgress());
     EXPECT_EQ(Saved(), R"({"currentLevel":3,"undoAmount":9,"newFlaskAmount":3})");
+}
+
+TEST_F(PlayerProgressSOTest, NegativeOrWrappedItemCountsReadAsZeroWithALogLine) {
+    // 2^64 - 1 is a count that wrapped below zero on its way to the file.
+    WriteRaw(R"({"currentLevel":12,"undoAmount":-5,"newFlaskAmount":18446744073709551615})");
+    Load();
+    EXPECT_EQ(progress.CurrentLevel(), 12);
+    EXPECT_EQ(progress.UndoAmount(), 0);
+    EXPECT_EQ(progress.NewFlasksAmount(), 0);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[PlayerProgressSO][LoadPlayerProgress] The progress file holds undoAmount -5 items: counted as 0"));
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[PlayerProgressSO][LoadPlayerProgress] The progress file holds newFlaskAmount -1 items: counted as 0"));
+    progress.AddItems(E_ItemType::undo, 5, true);  // what an undo advertisement pays
+    EXPECT_EQ(progress.UndoAmount(), 5);
+}
+
+TEST_F(PlayerProgressSOTest, AFileThatCannotBeReadIsNeverTakenForAFirstStart) {
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool keptAside;  // moved to playerProgress.corrupt; otherwise kept in place and never written over
+    } cases[] = {
+        {"an I/O error", [&] { fs::create_symlink("/proc/self/mem", File()); }, true},
+        {"a link loop", [&] { fs::create_symlink(File().filename(), File()); }, true},
+        {"a directory in its place", [&] { fs::create_directories(File() / "inside"); }, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(File());
+        fs::remove(File().string() + ".corrupt");
+        fs::create_directories(File().parent_path());
+        c.make();
+        log.Clear();
+        Load();
+        EXPECT_EQ(progress.CurrentLevel(), 1) << c.name;
+        EXPECT_TRUE(log.Contains(LogType::Error, "[PlayerProgressSO][LoadPlayerProgress] The progress file could not be read")) << c.name;
+        progress.LevelCompleted();
+        if (c.keptAside) {
+            EXPECT_TRUE(fs::is_symlink(File().string() + ".corrupt")) << c.name;
+            EXPECT_EQ(Saved(), R"({"currentLevel":2,"undoAmount":9,"newFlaskAmount":3})") << c.name;
+        } else {
+            EXPECT_TRUE(fs::is_directory(File() / "inside")) << c.name;
+            EXPECT_TRUE(log.Contains(LogType::Error, "[SaveLoadManager][_internalRegularSaveFile] Not saving file " +
+                                                         File().generic_string())) << c.name;
+        }
+    }
 }

@@ -42,7 +42,7 @@ public:
         virtual ~Connection() = default;
         // On the network thread: begin closing with 1001 now, if not closing already.
         virtual void GoAway() = 0;
-        // Any thread: the connection has ended (closed, failed, or never started).
+        // Any thread: the connection has ended (closed or failed).
         virtual bool Finished() const = 0;
     };
 

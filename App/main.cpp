@@ -33,13 +33,17 @@
 #include "Platform/Audio/SoundSynth.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Host/HeadlessPresentation.h"
+#include "Platform/Net/NetworkThread.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/ErrorDialog.h"
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
+#include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Platform/Runtime/Tween.h"
+#include "Platform/Runtime/World.h"
 #include "Platform/Sdk/AdMediationSdk.h"
 #include "Platform/Sdk/DisabledAdNetwork.h"
 #include "Platform/Sdk/SimulatedAdNetwork.h"
@@ -234,7 +238,13 @@ int RunWindow(const Options& options) {
         driver->onFinished.AddForever([driver] { Platform::Application::Get().RequestQuit(driver->failed() ? 1 : 0); });
         autoplayPace.emplace();
     }
-    return app.Run();
+    const int exitCode = app.Run();
+    // The game's objects go before the window, as a headless run's go with its app: the backend
+    // connection among them starts closing (going away) and nothing is left to static destruction.
+    Platform::World::Get().DestroyAll();
+    Platform::Routines::StopAll();
+    Platform::Tweens::KillAll();
+    return exitCode;
 }
 }  // namespace
 
@@ -250,8 +260,12 @@ int main(int argc, char** argv) {
         Platform::Log::Info("[App] --offline: the backend is not contacted this run");
         APIManager::forceOffline = true;
     }
+    // Made before anything connects, ended after the game's objects: the connections they dropped
+    // finish their closing handshakes within a bound, then the thread stops, all before main returns.
+    Platform::NetworkThread network;
     InstallAdNetwork(options);
     const int exitCode = options.headless ? RunHeadless(options) : RunWindow(options);
     Platform::AdMediationSdk::ResetInstance();  // stops the network's worker before the statics go
+    network.Shutdown();
     return exitCode;
 }

@@ -4,8 +4,10 @@
 #   signing-secret        24 printable ASCII characters (letters and digits), no line end; mode 0600
 #   ca.crt, ca.key        a development certificate authority (the key mode 0600)
 #   server.crt, server.key a server certificate for localhost and 127.0.0.1 signed by that CA
-# Running it again changes nothing that exists; a server certificate is remade when its CA is new
-# or when it no longer verifies against the CA. Prints the directory on stdout.
+# Running it again changes nothing that exists; a server certificate is remade when its CA is new,
+# when it no longer verifies against the CA, or when its subjectAltName does not name localhost and
+# 127.0.0.1 (the game, as browsers do, never takes the common name for the host). Prints the
+# directory on stdout.
 # Needs only the openssl command-line tool.
 set -euo pipefail
 
@@ -47,10 +49,18 @@ if [ ! -s "$dir/ca.crt" ] || [ ! -s "$dir/ca.key" ]; then
   echo "dev-credentials: new development CA in $dir/ca.crt" >&2
 fi
 
+# The names the game checks, as the subjectAltName extension lists them ("" without one).
+server_names() { openssl x509 -in "$1" -noout -ext subjectAltName 2>/dev/null | tr -d ' ' | tr ',' '\n'; }
+
 server_ok=0
 if [ "$new_ca" -eq 0 ] && [ -s "$dir/server.crt" ] && [ -s "$dir/server.key" ] \
   && openssl verify -CAfile "$dir/ca.crt" "$dir/server.crt" >/dev/null 2>&1; then
-  server_ok=1
+  names="$(server_names "$dir/server.crt")"
+  if grep -qx 'DNS:localhost' <<<"$names" && grep -qx 'IPAddress:127.0.0.1' <<<"$names"; then
+    server_ok=1
+  else
+    echo "dev-credentials: $dir/server.crt does not name localhost and 127.0.0.1 in subjectAltName; remaking it" >&2
+  fi
 fi
 
 if [ "$server_ok" -eq 0 ]; then

@@ -4,6 +4,7 @@
 
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <atomic>
 #include <boost/asio/connect.hpp>
@@ -24,6 +25,7 @@
 #include <variant>
 
 #include "Platform/Core/Log.h"
+#include "Platform/Net/NetworkThread.h"
 #include "Platform/Net/WebSocketUrl.h"
 
 namespace Platform {
@@ -59,38 +61,6 @@ namespace {
 
 constexpr std::size_t kReadPiece = 64 * 1024;
 
-// The process-wide network thread. Started on first use, stopped and joined at exit; handlers still
-// pending then are destroyed with the context.
-class IoThread {
-public:
-    static net::io_context& Context() {
-        static IoThread instance;
-        return instance._context;
-    }
-
-private:
-    IoThread() : _guard(net::make_work_guard(_context)), _thread([this] { Run(); }) {}
-    ~IoThread() {
-        _guard.reset();
-        _context.stop();
-        if (_thread.joinable()) _thread.join();
-    }
-    void Run() {
-        for (;;) {
-            try {
-                _context.run();
-                return;
-            } catch (const std::exception& e) {
-                Log::Exception(e, "[WebSocketClient] network thread");
-            }
-        }
-    }
-
-    net::io_context _context;
-    net::executor_work_guard<net::io_context::executor_type> _guard;
-    std::thread _thread;
-};
-
 // Undelivered events of every client, for WaitForPendingEvents.
 std::mutex g_pendingMutex;
 std::condition_variable g_pendingChanged;
@@ -124,19 +94,36 @@ using QueuedEvent = std::variant<OpenedEvent, MessageEvent, ClosedEvent, ErrorEv
 
 }  // namespace
 
-class WebSocketClient::Connection : public std::enable_shared_from_this<WebSocketClient::Connection> {
+class WebSocketClient::Connection : public NetworkThread::Connection,
+                                    public std::enable_shared_from_this<WebSocketClient::Connection> {
 public:
     Connection(std::string url, WebSocketClientOptions options)
-        : _url(std::move(url)),
+        : _network(NetworkThread::CurrentOrStopped()),
+          _url(std::move(url)),
           _options(std::move(options)),
           _tls(MakeTlsContext(_options, _setupError)),
-          _resolver(IoThread::Context()),
-          _ws(IoThread::Context(), _tls) {}
+          _resolver(NetworkThread::Io(*_network)),
+          _ws(NetworkThread::Io(*_network), _tls) {}
 
-    ~Connection() { RemovePending(_queue.size()); }
+    ~Connection() override {
+        RemovePending(_queue.size());
+        if (_tracked && !_ended.exchange(true)) NetworkThread::Ended(*_network);
+    }
+
+    // At the network's shutdown: the program is quitting.
+    void GoAway() override { BeginClose(1001, "client going away"); }
+    bool Finished() const override { return _ended; }
 
     void Start() {
         _state = WebSocketState::Connecting;
+        if (!NetworkThread::Accepting(*_network)) {
+            _state = WebSocketState::Closed;
+            _ended = true;
+            const std::string reason = "cannot connect to " + _url + ": no network thread is running";
+            Log::Error("[WebSocketClient] " + reason);
+            Push(ErrorEvent{reason});
+            return;
+        }
         std::string error;
         const std::optional<WebSocketUrl> parsed = WebSocketUrl::Parse(_url, &error);
         if (!parsed) {
@@ -151,12 +138,14 @@ public:
             Push(ErrorEvent{"TLS set-up for " + Where() + " failed: " + _setupError});
             return;
         }
-        net::post(IoThread::Context(), [self = shared_from_this()] { self->Resolve(); });
+        _tracked = true;
+        NetworkThread::Track(*_network, weak_from_this());
+        net::post(NetworkThread::Io(*_network), [self = shared_from_this()] { self->Resolve(); });
     }
 
     bool Send(std::string text) {
-        if (_state != WebSocketState::Open) return false;
-        net::post(IoThread::Context(), [self = shared_from_this(), text = std::move(text)]() mutable {
+        if (_state != WebSocketState::Open || !NetworkThread::Accepting(*_network)) return false;
+        net::post(NetworkThread::Io(*_network), [self = shared_from_this(), text = std::move(text)]() mutable {
             if (self->_closeRequested || self->_finished) return;
             self->_outgoing.push_back(std::move(text));
             if (!self->_writing) self->WriteNext();
@@ -168,7 +157,9 @@ public:
         const WebSocketState state = _state;
         if (state != WebSocketState::Connecting && state != WebSocketState::Open) return;
         _state = WebSocketState::Closing;
-        net::post(IoThread::Context(), [self = shared_from_this(), code, reason = std::move(reason)]() mutable {
+        // Past the network's shutdown nothing runs any more: the connection was already asked to go.
+        if (!NetworkThread::Accepting(*_network)) return;
+        net::post(NetworkThread::Io(*_network), [self = shared_from_this(), code, reason = std::move(reason)]() mutable {
             self->BeginClose(code, std::move(reason));
         });
     }
@@ -217,6 +208,7 @@ private:
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().close(ignored);
         Push(ErrorEvent{reason});
+        MarkEnded();
     }
 
     void FinishClosed(std::uint16_t code, std::string reason) {
@@ -226,6 +218,11 @@ private:
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().close(ignored);
         Push(ClosedEvent{code, std::move(reason)});
+        MarkEnded();
+    }
+
+    void MarkEnded() {
+        if (_tracked && !_ended.exchange(true)) NetworkThread::Ended(*_network);
     }
 
     std::string Where() const { return _target.HostHeader(); }
@@ -253,9 +250,12 @@ private:
         return tls;
     }
 
-    // What the session checks of the peer: its certificate must name the host it was reached by.
+    // What the session checks of the peer: its certificate must name the host it was reached by,
+    // in subjectAltName. OpenSSL would fall back to the subject's common name for a certificate
+    // without DNS names; browsers refuse that, and so does the game.
     bool SetUpTlsSession(std::string& error) {
         SSL* handle = _ws.next_layer().native_handle();
+        X509_VERIFY_PARAM_set_hostflags(SSL_get0_param(handle), X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
         if (_target.hostIsAddress) {
             if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), _target.host.c_str()) != 1) {
                 error = "cannot verify the certificate against the address " + _target.host;
@@ -411,6 +411,8 @@ private:
         });
     }
 
+    // First, so that it goes last: the I/O objects below need its context until they are gone.
+    const std::shared_ptr<NetworkThread::Shared> _network;
     const std::string _url;
     const WebSocketClientOptions _options;
     std::string _setupError;
@@ -428,6 +430,8 @@ private:
     std::uint16_t _closeCode = 1000;
     std::string _closeReason;
     std::atomic<WebSocketState> _state{WebSocketState::Closed};
+    bool _tracked = false;  // set before the network thread sees the connection
+    std::atomic<bool> _ended{false};
 
     mutable std::mutex _queueMutex;
     std::deque<QueuedEvent> _queue;

@@ -1,15 +1,17 @@
 // A secure WebSocket client (wss only) for text messages.
 //
 // Implemented features: connect in the background (name resolution, TCP, TLS with peer
-// verification, the WebSocket upgrade) on the process-wide network I/O thread; text send (queued,
+// verification, the WebSocket upgrade) on the network thread (NetworkThread.h, which the program
+// owns; without one running a connect fails at once with an error); text send (queued,
 // written in order); close with a code and reason; the connection state; a limit on the size of a
 // received message; four events (opened, message, closed, error) that the I/O thread queues and
 // DispatchEvents() delivers on the caller's thread. The owner calls DispatchEvents() from the main
 // thread once per frame (a component's update), so handlers never run on the I/O thread.
 //
 // TLS: the peer's certificate must chain to the system's CA store or to the CA file of the options,
-// and must name the URL's host (DNS name or IP address); anything else ends the connect with an
-// error event whose reason says why ("certificate verify failed: ..."). TLS 1.2 or later.
+// and must name the URL's host (DNS name or IP address) in its subjectAltName, as browsers require:
+// a common name alone is never taken for the host. Anything else ends the connect with an error
+// event whose reason says why ("certificate verify failed: ..."). TLS 1.2 or later.
 //
 // Not implemented: plain ws://, binary messages (received ones are dropped with a warning line),
 // compression, proxies, automatic reconnection.
@@ -18,8 +20,9 @@
 // reason); a close asked for with Close() gives closed with the code echoed by the peer; any
 // failure (connect, TLS, reset, oversize message, timeout) gives error with a reason text.
 //
-// Lifetime: dropping the client closes the connection in the background and delivers nothing more,
-// even events already queued; a handler may drop the client that is delivering to it.
+// Lifetime: dropping the client closes the connection in the background with 1001 (going away) and
+// delivers nothing more, even events already queued; a handler may drop the client that is
+// delivering to it. The network thread's shutdown waits, within its bound, for those closes.
 #pragma once
 
 #include <chrono>

@@ -44,10 +44,15 @@ void WebSocketManager::Update() {
 }
 
 void WebSocketManager::OnDestroy() {
-    // The connection and its timer belong to the object: it goes quietly, reporting nothing.
+    // The connection and its timer belong to the object: it goes quietly, reporting nothing, and
+    // tells the backend it is going away (1001); the network's shutdown bounds that handshake.
     if (_instance != this) return;
     StopToleranceTimer();
     Unsubscribe();
+    if (_webSocket && (_webSocket->IsOpen() || _webSocket->State() == WebSocketState::Connecting)) {
+        Log::Info("[WebSocketManager][OnDestroy] Closing the connection to " + _webSocket->url() + ": going away (1001)");
+        _webSocket->Close(GOING_AWAY_CLOSE_CODE, "client going away");
+    }
     _webSocket.reset();
     _timeOutCallback = nullptr;
     _externalMessageReceiver = nullptr;

@@ -34,6 +34,8 @@ public:
     static std::string DEV_WSS_SERVER;
     static std::string CA_FILE;
     static constexpr float MESSAGE_RESPONSE_TOLERANCE_TIME = 3.0f;
+    // The close code sent when the manager goes with its object (the game quits).
+    static constexpr std::uint16_t GOING_AWAY_CLOSE_CODE = 1001;
     static constexpr const char* LOG_FORMAT_OPEN = "<color=green>[WSS] {0}</color>";
     static constexpr const char* LOG_FORMAT_MESSAGE = "[WSS] {0}";
     static constexpr const char* LOG_FORMAT_SOFT_ERROR = "<color=red>[WSS] {0}</color>";

@@ -84,6 +84,7 @@ public:
 
         void Read() {
             ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (ec == websocket::error::closed) self->owner.ClosedByClient(static_cast<std::uint16_t>(self->ws.reason().code));
                 if (ec) return self->End();
                 const std::string text = beast::buffers_to_string(self->buffer.data());
                 self->buffer.consume(self->buffer.size());
@@ -237,6 +238,24 @@ public:
         }
         _changed.notify_all();
     }
+    void ClosedByClient(std::uint16_t code) {
+        {
+            std::lock_guard lock(_mutex);
+            _closeCodes.push_back(code);
+        }
+        _changed.notify_all();
+    }
+
+    std::vector<std::uint16_t> CloseCodes() const {
+        std::lock_guard lock(_mutex);
+        return _closeCodes;
+    }
+
+    bool WaitForCloseCodes(std::size_t count, std::chrono::milliseconds timeout) const {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, timeout, [&] { return _closeCodes.size() >= count; });
+    }
+
     void ConnectionEnded() {
         {
             std::lock_guard lock(_mutex);
@@ -295,6 +314,7 @@ private:
     Responder _responder;
     PeerAcceptMode _mode = PeerAcceptMode::Answer;
     std::vector<std::string> _received;
+    std::vector<std::uint16_t> _closeCodes;
     std::vector<std::pair<std::weak_ptr<Session>, PeerReply>> _held;
     std::size_t _accepted = 0;
     std::size_t _open = 0;
@@ -330,6 +350,10 @@ bool ScriptedWssPeer::WaitForOpenConnections(std::size_t count, std::chrono::mil
 void ScriptedWssPeer::ReleaseHeld() { _impl->ReleaseHeld(); }
 std::size_t ScriptedWssPeer::HeldCount() const { return _impl->HeldCount(); }
 std::vector<std::string> ScriptedWssPeer::Received() const { return _impl->ReceivedTexts(); }
+std::vector<std::uint16_t> ScriptedWssPeer::CloseCodesReceived() const { return _impl->CloseCodes(); }
+bool ScriptedWssPeer::WaitForCloseCodes(std::size_t count, std::chrono::milliseconds timeout) const {
+    return _impl->WaitForCloseCodes(count, timeout);
+}
 void ScriptedWssPeer::ClearReceived() { _impl->ClearReceived(); }
 std::size_t ScriptedWssPeer::ConnectionsAccepted() const { return _impl->Accepted(); }
 std::size_t ScriptedWssPeer::OpenConnections() const { return _impl->Open(); }

@@ -66,6 +66,9 @@ public:
     // Every text received, in order of arrival, over all connections.
     std::vector<std::string> Received() const;
     void ClearReceived();
+    // The codes of the close frames clients sent, in order of arrival; and a wait for this many.
+    std::vector<std::uint16_t> CloseCodesReceived() const;
+    bool WaitForCloseCodes(std::size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
     std::size_t ConnectionsAccepted() const;  // TCP connections taken
     std::size_t OpenConnections() const;      // upgraded and not yet ended
     // Blocks until this many connections are open (or the time passes).

@@ -78,6 +78,14 @@ void ServerProcess::Stop() {
     _pid = -1;
 }
 
+void ServerProcess::Kill() {
+    if (_pid <= 0) return;
+    kill(_pid, SIGKILL);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+    _pid = -1;
+}
+
 std::string ServerProcess::Url(const std::string& host) const { return "wss://" + host + ":" + std::to_string(_port) + "/"; }
 
 std::string ServerProcess::LogText() const {

@@ -28,6 +28,8 @@ public:
     std::string Url(const std::string& host = "localhost") const;
     std::string LogText() const;
     void Stop();
+    // Ends it at once (SIGKILL): no close frame, no goodbye, as a crash or a power cut would.
+    void Kill();
 
 private:
     std::filesystem::path _log;

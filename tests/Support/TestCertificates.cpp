@@ -90,10 +90,18 @@ TestCertificateAuthority::~TestCertificateAuthority() {
 }
 
 PemPair TestCertificateAuthority::IssueServerCertificate(const std::vector<std::string>& names) const {
+    return Issue(names.empty() ? "server" : names.front(), names);
+}
+
+PemPair TestCertificateAuthority::IssueCommonNameOnlyCertificate(const std::string& commonName) const {
+    return Issue(commonName, {});
+}
+
+PemPair TestCertificateAuthority::Issue(const std::string& commonName, const std::vector<std::string>& names) const {
     static long serial = 5000;
     X509* caCert = static_cast<X509*>(_cert);
     EVP_PKEY* key = NewKey();
-    X509* cert = NewCertificate(names.empty() ? "server" : names.front(), key, ++serial);
+    X509* cert = NewCertificate(commonName, key, ++serial);
     X509_set_issuer_name(cert, X509_get_subject_name(caCert));
     std::string alternatives;
     for (const std::string& name : names) {

@@ -24,10 +24,15 @@ public:
     const std::string& CertificatePem() const { return _ca.certificate; }
     // A server certificate for these names: DNS names, or IP addresses ("127.0.0.1", "::1").
     PemPair IssueServerCertificate(const std::vector<std::string>& names) const;
+    // A server certificate that names its host only as the subject's common name, with no
+    // subjectAltName at all (as old self-made certificates do).
+    PemPair IssueCommonNameOnlyCertificate(const std::string& commonName) const;
     // Writes the CA certificate to a PEM file (for a client's trusted CA file).
     void WriteCertificate(const std::filesystem::path& file) const;
 
 private:
+    PemPair Issue(const std::string& commonName, const std::vector<std::string>& names) const;
+
     PemPair _ca;
     void* _key = nullptr;   // EVP_PKEY*
     void* _cert = nullptr;  // X509*

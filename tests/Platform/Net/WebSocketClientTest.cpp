@@ -121,6 +121,8 @@ TEST_F(WebSocketClientFixture, RefusesUntrustedAndMismatchedCertificatesWithACle
     TestCertificateAuthority stranger("Unknown CA");
     ScriptedWssPeer untrusted(stranger.IssueServerCertificate({"localhost", "127.0.0.1"}));
     ScriptedWssPeer otherName(ca.IssueServerCertificate({"backend.invalid"}));
+    // Trusted and naming the host, but only as its common name: browsers refuse it, so do we.
+    ScriptedWssPeer commonNameOnly(ca.IssueCommonNameOnlyCertificate("localhost"));
     struct Case {
         std::string url;
         std::string why;
@@ -129,6 +131,7 @@ TEST_F(WebSocketClientFixture, RefusesUntrustedAndMismatchedCertificatesWithACle
         {untrusted.Url(), "certificate verify failed"},
         {otherName.Url("localhost"), "hostname mismatch"},
         {otherName.Url("127.0.0.1"), "IP address mismatch"},
+        {commonNameOnly.Url("localhost"), "hostname mismatch"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -140,8 +143,10 @@ TEST_F(WebSocketClientFixture, RefusesUntrustedAndMismatchedCertificatesWithACle
         EXPECT_TRUE(log.Contains(LogType::Error, c.why)) << c.url;
         EXPECT_EQ(client->State(), WebSocketState::Closed);
     }
-    EXPECT_TRUE(untrusted.Received().empty());
-    EXPECT_EQ(untrusted.OpenConnections(), 0u);
+    for (const ScriptedWssPeer* refused : {&untrusted, &commonNameOnly}) {
+        EXPECT_TRUE(refused->Received().empty());
+        EXPECT_EQ(refused->OpenConnections(), 0u);
+    }
 }
 
 TEST_F(WebSocketClientFixture, AMessageOverTheLimitEndsTheConnectionWithAnError) {

@@ -154,3 +154,17 @@ TEST_F(WebSocketManagerFixture, NoLineCarriesTheAccessTokenOfASentOrReceivedMess
     EXPECT_TRUE(log.Contains(R"([WebSocketManager][SEND] {"request":"user_auth","user_id":"u","access_token":"","app_version":"1"})"));
     EXPECT_TRUE(log.Contains(R"("access_token" : "","n":1})"));
 }
+
+TEST_F(WebSocketManagerFixture, ACertificateNamingTheHostOnlyInItsCommonNameIsRefusedBeforeTheTokenGoesOut) {
+    ScriptedWssPeer commonNameOnly(ca.IssueCommonNameOnlyCertificate("localhost"));
+    commonNameOnly.SetResponder([this](const std::string& text) { return backend.Answer(text); });
+    WebSocketManager::LIVE_WSS_SERVER = commonNameOnly.Url("localhost");
+    data->SavePlayerCredentials("user-7", "tok-STORED-456");
+    LogCapture log;
+    const ConnectionStatus status = StartUp();
+    EXPECT_FALSE(status.IsOpen);
+    EXPECT_FALSE(status.IsAuthed);
+    EXPECT_GE(commonNameOnly.ConnectionsAccepted(), 1u);
+    EXPECT_TRUE(commonNameOnly.Received().empty());
+    EXPECT_TRUE(log.Contains(LogType::Error, "certificate verify failed: hostname mismatch"));
+}

@@ -254,8 +254,6 @@ void WssServer::Start() {
     beast::error_code error;
     impl.tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                          ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
-    // A connection between messages holds no TLS record buffers (about 34 KB each otherwise).
-    SSL_CTX_set_mode(impl.tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
     impl.tls.use_certificate_chain_file(impl.settings.certificateFile, error);
     if (error) throw std::runtime_error("cannot load the certificate " + impl.settings.certificateFile + ": " + error.message());
     impl.tls.use_private_key_file(impl.settings.keyFile, ssl::context::pem, error);

@@ -100,8 +100,8 @@ const std::vector<Option<GameOptions>>& GameTable() {
 
 const std::vector<Option<DemoOptions>>& DemoTable() {
     static const std::vector<Option<DemoOptions>> kTable = {
-        {"--grid", "N", "the benchmark's grid of N flasks (1 to 64) instead of the showcase",
-         [](DemoOptions& o, std::string_view v) { return ReadInteger(v, o.grid, 1, 64); }},
+        {"--grid", "N", "the benchmark's grid of N flasks (1 to 1000) instead of the showcase",
+         [](DemoOptions& o, std::string_view v) { return ReadInteger(v, o.grid, 1, 1000); }},
         {"--screenshot", "FILE", "run headless and write the last frame as a PNG",
          [](DemoOptions& o, std::string_view v) { o.screenshot = v; return !v.empty(); }},
         {"--frames", "N", "with --screenshot: frames before it, at least 1 (default 60)",

@@ -60,6 +60,7 @@ TEST(CommandLine, RefusesBadOptionsAndValuesNamingTheFault) {
         {"--demo --gird 18", "unknown option --gird for --demo"},
         {"--demo --grid 0", "for --grid"},
         {"--demo --grid x", "for --grid"},
+        {"--demo --grid 1001", "for --grid"},
         {"--demo --headless", "unknown option --headless for --demo"},
         {"--demo --frames 10", "--demo --frames needs --screenshot"},
         {"--demo --screenshot a.png --frames 0", "for --frames"},

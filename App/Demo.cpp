@@ -1,9 +1,7 @@
 #include "Demo.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "DiagnosticScene.h"
 #include "Platform/Audio/SoundSynth.h"
@@ -17,57 +15,7 @@
 
 namespace Demo {
 
-namespace {
-
-struct Options {
-    std::string screenshot;
-    int frames = 60;
-    int width = 1080;
-    int height = 1920;
-    int grid = 0;
-};
-
-const char* ValueAfter(int argc, char** argv, int& i) { return i + 1 < argc ? argv[++i] : ""; }
-
-bool Parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--screenshot") {
-            options.screenshot = ValueAfter(argc, argv, i);
-        } else if (arg == "--frames") {
-            options.frames = std::atoi(ValueAfter(argc, argv, i));
-        } else if (arg == "--grid") {
-            options.grid = std::atoi(ValueAfter(argc, argv, i));
-        } else if (arg == "--size") {
-            const std::string size = ValueAfter(argc, argv, i);
-            const auto x = size.find('x');
-            if (x == std::string::npos) return false;
-            options.width = std::atoi(size.substr(0, x).c_str());
-            options.height = std::atoi(size.substr(x + 1).c_str());
-        }
-    }
-    if (options.frames < 1 || options.width < 16 || options.height < 16 || options.width > 8192 ||
-        options.height > 8192) {
-        return false;
-    }
-    return !(options.screenshot.empty() && std::string_view(argv[argc - 1]) == "--screenshot");
-}
-
-}  // namespace
-
-bool Requested(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--demo") return true;
-    }
-    return false;
-}
-
-int Run(int argc, char** argv) {
-    Options options;
-    if (!Parse(argc, argv, options)) {
-        Platform::Log::Error("[Demo] Usage: decant --demo [--grid N] [--screenshot FILE [--frames N] [--size WxH]]");
-        return 2;
-    }
+int Run(const DemoOptions& options) {
     DiagnosticScene::Register(options.grid > 0 ? options.grid : 18);
     const std::string scene = options.grid > 0 ? "DiagnosticGrid" : "DiagnosticShowcase";
 

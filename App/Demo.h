@@ -4,13 +4,15 @@
 //   decant --demo --grid 18                         the benchmark's grid of flasks instead
 //   decant --demo --screenshot FILE [--frames N] [--size WxH]
 //                                                   N frames (default 60) headless, then a PNG
+//
+// CommandLine reads those options.
 #pragma once
+
+#include "CommandLine.h"
 
 namespace Demo {
 
-// True when the arguments ask for the demo.
-bool Requested(int argc, char** argv);
 // Runs it; returns the process exit code.
-int Run(int argc, char** argv);
+int Run(const DemoOptions& options);
 
 }  // namespace Demo

@@ -16,8 +16,10 @@
 // default 0.85) or none; headless, its ads run on the virtual clock and close themselves. A shipped
 // level table the game cannot play ends the program at start-up with exit code 3 and the reason in
 // the log (and, in a window, in a message box). A data directory another copy of the game holds
-// ends it with exit code 4 in the same way, before any file is written. In a window, DECANT_FRAME_STATS=S logs every S
-// seconds how many frames ran and were drawn and what drawing cost ("[Frames] ...").
+// ends it with exit code 4 in the same way, before any file is written. In a window,
+// DECANT_FRAME_STATS=S logs every S seconds how many frames ran and were drawn and what drawing
+// cost ("[Frames] ..."). CommandLine reads the options and variables (`decant --help` lists them);
+// a bad one ends the run with exit 2.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include <string_view>
 
 #include "BootMeasurement.h"
+#include "CommandLine.h"
 #include "Demo.h"
 #include "LevelTableGate.h"
 #include "Platform/Audio/SoundSynth.h"
@@ -59,86 +62,7 @@
 namespace {
 constexpr int kExitDataDirectoryInUse = 4;
 
-struct Options {
-    bool headless = false;
-    int frames = -1;
-    std::string dataDir;
-    std::string screenshot;
-    int width = 1080;
-    int height = 1920;
-    bool autoplay = false;
-    bool offline = false;
-    int levels = -1;
-    int autoplayItems = 0;
-    std::string ads = "sim";
-    bool measureBoot = false;
-    bool ok = true;
-};
-
-bool ParseSize(std::string_view p_text, int& p_width, int& p_height) {
-    const auto x = p_text.find('x');
-    if (x == std::string_view::npos) return false;
-    p_width = std::atoi(std::string(p_text.substr(0, x)).c_str());
-    p_height = std::atoi(std::string(p_text.substr(x + 1)).c_str());
-    return p_width >= 16 && p_height >= 16 && p_width <= 8192 && p_height <= 8192;
-}
-
-constexpr std::string_view kUsage =
-    "usage: decant [--data-dir DIR] [--offline] [--autoplay [--levels N] [--autoplay-items N]] [--ads sim|sim:FILL|off]\n"
-    "              [--headless [--frames N] [--screenshot FILE] [--size WxH]]\n"
-    "       decant --demo [--screenshot FILE --frames N] [--size WxH] [--grid 18]\n"
-    "       decant --measure-boot[-without-fixed-waits] [--data-dir DIR]   (boot figures only)\n"
-    "In a window the game plays with the mouse; --headless runs on the virtual clock without one.\n"
-    "--offline plays without the backend; requests wait in the queue for a later run.\n"
-    "--autoplay-items N: autoplay taps the undo item on every N-th level (0, the default: never).\n";
-
-Options ParseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage.data(), stdout);
-            std::exit(0);
-        } else if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--autoplay") {
-            options.autoplay = true;
-        } else if (arg == "--offline") {
-            options.offline = true;
-        } else if (arg == "--frames" && hasValue) {
-            options.frames = std::atoi(argv[++i]);
-        } else if (arg == "--levels" && hasValue) {
-            options.levels = std::atoi(argv[++i]);
-        } else if (arg == "--autoplay-items" && hasValue) {
-            options.autoplayItems = std::max(0, std::atoi(argv[++i]));
-        } else if (arg == "--data-dir" && hasValue) {
-            options.dataDir = argv[++i];
-        } else if (arg == "--screenshot" && hasValue) {
-            options.screenshot = argv[++i];
-        } else if (arg == "--ads" && hasValue) {
-            options.ads = argv[++i];
-            if (options.ads != "off" && !Platform::SimulatedAdNetwork::ParseFillRate(options.ads)) {
-                Platform::Log::Error("--ads takes sim, sim:FILL (FILL from 0 to 1) or off, not " + options.ads);
-                options.ok = false;
-            }
-        } else if (arg == "--measure-boot" || arg == "--measure-boot-without-fixed-waits") {
-            options.headless = options.measureBoot = true;  // figures only: see BootMeasurement.h
-            GameManager::skipFixedBootWaitsForMeasurement = arg != "--measure-boot";
-        } else if (arg == "--size" && hasValue) {
-            options.ok = ParseSize(argv[++i], options.width, options.height) && options.ok;
-        } else {
-            Platform::Log::Error(std::string("Unknown or incomplete argument: ") + std::string(arg));
-            std::fputs(kUsage.data(), stderr);
-            options.ok = false;
-        }
-    }
-    if (!options.screenshot.empty() && !options.headless) {
-        Platform::Log::Error("--screenshot needs --headless");
-        options.ok = false;
-    }
-    return options;
-}
+using Options = GameOptions;
 
 std::optional<std::vector<AutoplayDriver::Move>> SolveForAutoplay(const std::vector<FlaskData>& p_board) {
     const LevelTools::SolveResult result = LevelTools::LevelSolver::Solve(p_board);
@@ -250,9 +174,11 @@ int RunWindow(const Options& options) {
 
 int main(int argc, char** argv) {
     Platform::SdlServices::Install();
-    if (Demo::Requested(argc, argv)) return Demo::Run(argc, argv);
-    const Options options = ParseOptions(argc, argv);
-    if (!options.ok) return 2;
+    const CommandLine commandLine = CommandLine::Read(argc, argv);
+    if (const int exitCode = ExitCodeBeforeRunning(commandLine); exitCode >= 0) return exitCode;
+    if (commandLine.mode == CommandLine::Mode::Demo) return Demo::Run(commandLine.demo);
+    const Options& options = commandLine.game;
+    GameManager::skipFixedBootWaitsForMeasurement = options.measureBootWithoutFixedWaits;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);
     if (const int busy = HoldDataDirectory(options.headless)) return busy;
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);

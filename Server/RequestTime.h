@@ -11,7 +11,8 @@
 namespace DecantServer {
 
 // The moment the text names on this machine's local clock, or nothing when the text is not exactly
-// that format or names no calendar date (a 30th of February, a 13th month).
+// that format or names no calendar date (a 30th of February, a 13th month): the game's own strict
+// reader (Platform::ReadCalendarFields) decides, so both sides refuse the same texts.
 std::optional<std::time_t> ParseRequestTime(std::string_view p_text);
 
 // The local time of p_moment in the same format.

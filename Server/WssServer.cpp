@@ -1,5 +1,6 @@
 #include "Server/WssServer.h"
 
+#include <malloc.h>
 #include <openssl/ssl.h>
 
 #include <atomic>
@@ -31,6 +32,9 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 constexpr std::size_t kMaxWaitingAnswers = 64;
+// A read buffer that grew past this for one big message is given back once the message is handled,
+// so an idle connection keeps a few kilobytes, not its largest message.
+constexpr std::size_t kKeptReadBufferBytes = 16 * 1024;
 
 std::string Describe(const tcp::endpoint& p_endpoint) {
     const asio::ip::address address = p_endpoint.address();
@@ -59,7 +63,9 @@ public:
         ServerLog::Write("[Connection] " + _session.peer + " user=" + (_session.userId.empty() ? "-" : _session.userId) +
                          " requests=" + std::to_string(_session.requests) + " open " + duration + ", ended: " +
                          (_end.empty() ? "dropped" : _end));
-        _open.fetch_sub(1);
+        // The last connection gone: a burst leaves its memory in the allocator's free lists (one
+        // arena per network thread); hand what is free back to the system while the server idles.
+        if (_open.fetch_sub(1) == 1) ::malloc_trim(0);
     }
 
     void Run() {
@@ -113,6 +119,7 @@ private:
         }
         const std::string text = beast::buffers_to_string(_buffer.data());
         _buffer.consume(_buffer.size());
+        if (_buffer.capacity() > kKeptReadBufferBytes) _buffer.shrink_to_fit();
         const Outcome outcome = _handler.Handle(_session, text);
         if (!outcome.answer.empty()) Send(outcome.answer);
         if (outcome.close != CloseCode::None) {
@@ -138,6 +145,7 @@ private:
         if (p_error) return End("write failed", p_error);
         _waiting.pop_front();
         if (!_waiting.empty()) return Write();
+        _waiting.shrink_to_fit();
         if (_closeAfterWrites) SendClose();
     }
 
@@ -207,6 +215,21 @@ struct WssServer::Impl {
         std::make_shared<Connection>(std::move(p_socket), tls, settings, handler, open, peer)->Run();
     }
 
+    // A handler that throws (a fault of ours, or memory running out) loses the connection it served,
+    // never the thread nor the process: the thread logs it and goes back to serving the others.
+    void RunNetworkThread() {
+        for (;;) {
+            try {
+                io.run();
+                return;  // stopped
+            } catch (const std::exception& error) {
+                ServerLog::Write(std::string("[Server] a network thread caught an exception, serving on: ") + error.what());
+            } catch (...) {
+                ServerLog::Write("[Server] a network thread caught an unknown exception, serving on");
+            }
+        }
+    }
+
     // Declared before the I/O context: connections still queued in it are destroyed with it, and
     // they use these on the way out.
     ServerSettings settings;
@@ -259,7 +282,7 @@ void WssServer::Start() {
     if (error) fail("listening on");
     impl.port = impl.acceptor.local_endpoint().port();
     impl.Accept();
-    for (int i = 0; i < impl.settings.threads; ++i) impl.threads.emplace_back([&impl] { impl.io.run(); });
+    for (int i = 0; i < impl.settings.threads; ++i) impl.threads.emplace_back([&impl] { impl.RunNetworkThread(); });
 }
 
 std::uint16_t WssServer::Port() const { return _impl->port; }

@@ -7,7 +7,12 @@
 // time-out; a connection without traffic (unanswered pings included) is closed after the idle
 // time-out; a message over the size limit closes the connection (1009); binary messages close it
 // (1003); a client that does not read its answers while it keeps sending is closed once 64 answers
-// wait; connections beyond the limit are refused at accept. Nothing a client sends stops the server.
+// wait; connections beyond the limit are refused at accept. Nothing a client sends stops the server,
+// and a handler that throws loses only its own connection.
+//
+// Memory: a connection keeps its TLS stream's fixed buffers (about 80 KB, mostly Asio's and
+// OpenSSL's record buffers) and a read buffer no larger than 16 KB between messages; once the last
+// connection has closed, the heap's free memory goes back to the system.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "Platform/Core/DateTime.h"
 
+#include <array>
 #include <cstdio>
 #include <ctime>
 
@@ -26,7 +27,63 @@ std::string FormatTm(const std::tm& tm, std::string_view pattern) {
     return out;
 }
 
+bool IsLeapYear(int p_year) { return (p_year % 4 == 0 && p_year % 100 != 0) || p_year % 400 == 0; }
+
+int DaysInMonth(int p_year, int p_month) {
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return p_month == 2 && IsLeapYear(p_year) ? 29 : kDays[static_cast<std::size_t>(p_month - 1)];
+}
+
+// p_digits ASCII digits of p_text from p_at, no sign, no space.
+bool ReadDigits(std::string_view p_text, std::size_t p_at, std::size_t p_digits, int& p_value) {
+    if (p_at + p_digits > p_text.size()) return false;
+    p_value = 0;
+    for (std::size_t i = p_at; i < p_at + p_digits; ++i) {
+        const char c = p_text[i];
+        if (c < '0' || c > '9') return false;
+        p_value = p_value * 10 + (c - '0');
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<CalendarFields> ReadCalendarFields(std::string_view text, std::string_view pattern) {
+    struct Letters {
+        std::string_view name;
+        int CalendarFields::*field;
+    };
+    static constexpr std::array<Letters, 6> kLetters = {{{"yyyy", &CalendarFields::year},
+                                                         {"MM", &CalendarFields::month},
+                                                         {"dd", &CalendarFields::day},
+                                                         {"HH", &CalendarFields::hour},
+                                                         {"mm", &CalendarFields::minute},
+                                                         {"ss", &CalendarFields::second}}};
+    CalendarFields fields;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const std::string_view rest = pattern.substr(i);
+        const Letters* letters = nullptr;
+        for (const Letters& candidate : kLetters) {
+            if (rest.starts_with(candidate.name)) letters = &candidate;
+        }
+        if (letters) {
+            if (!ReadDigits(text, at, letters->name.size(), fields.*(letters->field))) return std::nullopt;
+            at += letters->name.size();
+            i += letters->name.size();
+        } else {
+            if (at >= text.size() || text[at] != pattern[i]) return std::nullopt;
+            ++at;
+            ++i;
+        }
+    }
+    if (at != text.size()) return std::nullopt;
+    if (fields.month < 1 || fields.month > 12 || fields.day < 1 || fields.day > DaysInMonth(fields.year, fields.month) ||
+        fields.hour > 23 || fields.minute > 59 || fields.second > 59) {
+        return std::nullopt;
+    }
+    return fields;
+}
 
 std::string FormatLocalTime(WallClock::time_point when, std::string_view pattern) {
     const std::time_t t = WallClock::to_time_t(when);
@@ -43,24 +100,16 @@ std::string FormatUtcTime(WallClock::time_point when, std::string_view pattern) 
 }
 
 std::optional<WallClock::time_point> ParseInvariantUtc(std::string_view text) {
-    int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-    const std::string copy(text);
-    char trailing = 0;
-    if (std::sscanf(copy.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &month, &day, &year, &hour, &minute, &second,
-                    &trailing) != 6) {
-        return std::nullopt;
-    }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 60) {
-        return std::nullopt;
-    }
+    const std::optional<CalendarFields> fields = ReadCalendarFields(text, kInvariantPattern);
+    if (!fields) return std::nullopt;
+    const int year = fields->year;
     std::tm tm{};
     tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
+    tm.tm_mon = fields->month - 1;
+    tm.tm_mday = fields->day;
+    tm.tm_hour = fields->hour;
+    tm.tm_min = fields->minute;
+    tm.tm_sec = fields->second;
     const std::time_t seconds = timegm(&tm);
     // Stored text can name any year; the clock counts (nanoseconds here) only some centuries
     // around 1970, and a date beyond them would overflow its arithmetic.

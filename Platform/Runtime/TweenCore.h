@@ -1,6 +1,7 @@
 // Internal state of one tween or sequence. Only the tween library reads this header.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@ namespace Platform {
 class Object;
 
 struct TweenCore {
-    std::shared_ptr<Object*> targetLife;  // null: no target
+    std::shared_ptr<std::atomic<Object*>> targetLife;  // null: no target
     const Object* target = nullptr;
     std::string id;
 
@@ -54,7 +55,7 @@ struct TweenCore {
     float lastAppendedOffset = 0;
     int lastLoopIndex = 0;
 
-    bool TargetAlive() const { return !targetLife || *targetLife; }
+    bool TargetAlive() const { return !targetLife || targetLife->load(std::memory_order_acquire); }
     float TotalDuration() const;  // one pass of the timeline, delay excluded, times the loops
     float LoopDuration() const;
     // Brings the tween to `local` seconds after its delay; returns true when it reached its end.

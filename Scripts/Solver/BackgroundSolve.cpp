@@ -1,11 +1,37 @@
 #include "Scripts/Solver/BackgroundSolve.h"
 
+#include <exception>
+#include <string>
+
 #include "Platform/Core/BackgroundThread.h"
+#include "Platform/Core/Log.h"
 #include "Scripts/sdks/EventExecutor.h"
 
 using LevelTools::LevelSolver;
 using LevelTools::SolveOptions;
 using LevelTools::SolveResult;
+using LevelTools::SolveStatus;
+
+namespace {
+// Worker thread. Whatever the search throws becomes an Invalid result: an exception must not
+// leave the thread (that would end the process).
+SolveResult SearchGuarded(const BackgroundSolve::Search& p_search, const std::vector<FlaskData>& p_board,
+                          const SolveOptions& p_options) {
+    std::string failure;
+    try {
+        return p_search ? p_search(p_board, p_options) : LevelSolver::Solve(p_board, p_options);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown exception";
+    }
+    Platform::Log::Error("[BackgroundSolve] The search failed (" + failure + "); no answer for this board");
+    SolveResult result;
+    result.status = SolveStatus::Invalid;
+    result.problem = "the search failed: " + failure;
+    return result;
+}
+}  // namespace
 
 BackgroundSolve::~BackgroundSolve() {
     Cancel();
@@ -25,11 +51,12 @@ void BackgroundSolve::Start(std::vector<FlaskData> p_board, SolveOptions p_optio
     // the worker never touches (it holds it only to keep it alive).
     std::weak_ptr<std::uint64_t> latest = _latest;
     run->worker = std::thread([run = run.get(), board = std::move(p_board), options = p_options, owner = p_owner,
-                               answer = std::move(p_answer), generation, latest, self = this, low = _lowPriority]() mutable {
+                               answer = std::move(p_answer), generation, latest, self = this, low = _lowPriority,
+                               search = _search]() mutable {
         // The search only takes time the frame's threads leave over.
         if (low) Platform::BackgroundThread::LowerCurrentThreadPriority();
         options.cancel = &run->cancelled;
-        SolveResult result = LevelSolver::Solve(board, options);
+        SolveResult result = SearchGuarded(search, board, options);
         if (run->cancelled.load()) {
             run->finished.store(true);
             return;

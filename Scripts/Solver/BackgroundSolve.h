@@ -14,6 +14,10 @@
 // the idle scheduling class, so that it never takes a core from the frame's threads; a caller that
 // waits for the worker anyway (runs on the virtual clock) keeps it at normal priority, or a busy
 // machine would starve the search the main thread is waiting on.
+//
+// A search that throws (out of memory on a huge board, say) ends neither the worker nor the game:
+// the worker logs it and delivers an Invalid result naming the failure, so the caller gives no
+// hint for that board and goes on.
 #pragma once
 
 #include <atomic>
@@ -30,6 +34,7 @@
 class BackgroundSolve {
 public:
     using Answer = std::function<void(const LevelTools::SolveResult&)>;
+    using Search = std::function<LevelTools::SolveResult(const std::vector<FlaskData>&, const LevelTools::SolveOptions&)>;
 
     BackgroundSolve() = default;
     BackgroundSolve(const BackgroundSolve&) = delete;
@@ -50,6 +55,8 @@ public:
     bool Pending() const { return _pending; }
     // Whether workers started from now on run at the idle scheduling class (the default).
     void SetLowPriority(bool p_low) { _lowPriority = p_low; }
+    // The search workers started from now on run (LevelSolver::Solve unless replaced, as tests do).
+    void SetSearch(Search p_search) { _search = std::move(p_search); }
 
 private:
     struct Run {
@@ -63,6 +70,7 @@ private:
     std::uint64_t _generation = 0;  // main thread only
     bool _pending = false;
     bool _lowPriority = true;
+    Search _search;
     std::unique_ptr<Run> _current;
     std::vector<std::unique_ptr<Run>> _cancelled;  // still searching or not yet joined
     std::shared_ptr<std::uint64_t> _latest = std::make_shared<std::uint64_t>(0);

@@ -29,6 +29,8 @@
 // "--request club_help" (the default) is a request the server claims in its store before answering
 // (its write path; it is answered request_not_found); "--request user_reload" measures the read path
 // instead (reads are answered again on a new connection, so --lose-every needs a claimed request).
+// The first server's resident memory (VmRSS) is printed before the held connections, while they are
+// held, once they are closed, and after the load once every connection is gone ("memory:" lines).
 // Exit status: 0 when every check passed, 1 when one failed, 2 on bad setup, 3 when the PostgreSQL
 // store was asked for and PostgreSQL is not installed. Bounded in count and time: every phase has a
 // deadline and the tool stops its servers (and the cluster) at the end.
@@ -517,6 +519,16 @@ int ServerSideConnections(std::uint16_t p_port) {
     return count;
 }
 
+// VmRSS of process p_pid in MB, 0 when it cannot be read.
+double ResidentMegabytes(pid_t p_pid) {
+    std::ifstream in("/proc/" + std::to_string(p_pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
 // The decant-server children, each started (and restarted) on its own port; all share one store.
 class ServerFleet {
 public:
@@ -769,6 +781,11 @@ int main(int argc, char** argv) {
         std::vector<std::thread> threads;
         for (int i = 0; i < options.threads; ++i) threads.emplace_back([&io] { io.run(); });
 
+        const auto memory = [&](const char* p_when) {
+            std::printf("memory: first server resident %.1f MB %s\n", ResidentMegabytes(fleet.processes.front().pid), p_when);
+        };
+        memory("before any client");
+
         // 1. Connections held open at once (on the first server).
         if (options.hold > 0) {
             std::vector<std::shared_ptr<HeldConnection>> held;
@@ -782,9 +799,13 @@ int main(int argc, char** argv) {
             std::printf("held open: %d of %d connections open and answering at once (%d failed), opened in %.2f s\n",
                         shared.ready.load(), options.hold, shared.failed.load(), seconds);
             check(shared.ready.load() == options.hold, "every held connection answered");
+            memory("with every held connection open");
             for (auto& connection : held) connection->Close();
             WaitFor([] { return false; }, 1.0);  // let the closes go out
             held.clear();
+            WaitFor([&] { return ServerSideConnections(fleet.processes.front().port) == 0; }, 10);
+            WaitFor([] { return false; }, 0.5);  // the server's own clean-up after its last close
+            memory("once the held connections are closed");
             shared.ready = 0;
             shared.failed = 0;
             shared.finished = 0;
@@ -895,6 +916,10 @@ int main(int argc, char** argv) {
             WaitFor([&] { return (held = ServerSideConnections(process.port)) == 0; }, 10);
             std::printf("server on port %u: %d connections still held after the load\n", process.port, held);
             check(held == 0, "the server closed every connection");
+        }
+        if (options.killAfter == 0) {
+            WaitFor([] { return false; }, 0.5);
+            memory("after the load, every connection closed");
         }
     }
     std::printf("%s\n", passed ? "PASSED" : "FAILED");

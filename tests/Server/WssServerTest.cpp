@@ -6,9 +6,15 @@
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "RunningServer.h"
+#include "Server/PlayerStore.h"
+#include "Server/RequestHandler.h"
+#include "Server/ServerLog.h"
 #include "TestEnvelope.h"
 #include "TestWssClient.h"
 
@@ -162,6 +168,54 @@ TEST_F(WssServerTest, SlowAndSurplusClientsAreDroppedWhileOthersAreServed) {
     bool refusedLogged = false;
     for (const std::string& line : server.LogLines()) refusedLogged |= line.find("refused: 3 connections already open") != std::string::npos;
     EXPECT_TRUE(refusedLogged);
+}
+
+// A store whose player look-up throws what no layer above expects (not even a std::exception).
+struct ThrowingStore : DecantServer::PlayerStore {
+    struct Fault {};
+    void CreatePlayer(const DecantServer::PlayerRecord&) override {}
+    std::optional<DecantServer::PlayerRecord> FindPlayer(std::string_view) override { throw Fault{}; }
+    bool RecordAuthentication(std::string_view, std::string_view, std::int64_t) override { return false; }
+    DecantServer::ClaimResult ClaimRequest(std::string_view, std::int32_t, std::string_view, std::int64_t) override {
+        return DecantServer::ClaimResult::Claimed;
+    }
+    std::int64_t ForgetClaimsBefore(std::int64_t) override { return 0; }
+    std::string Describe() const override { return "throwing"; }
+};
+
+TEST_F(WssServerTest, AnExceptionInAHandlerDropsItsConnectionAndTheServerServesOn) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    DecantServer::ServerLog::SetStderrEnabled(false);
+    DecantServer::ServerLog::SetListener([&](const std::string& p_line) {
+        const std::lock_guard lock(mutex);
+        lines.push_back(p_line);
+    });
+    {
+        const DecantServer::ServerSettings settings = ServerTests::TestServerSettings();  // two network threads
+        ThrowingStore store;
+        DecantServer::RequestHandler handler(settings, store);
+        DecantServer::WssServer server(settings, handler);
+        server.Start();
+        // More faults than threads: a thread that died with its first would leave none to serve.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            TestWssClient victim;
+            ASSERT_EQ(victim.Connect(server.Port(), TestCredentials::Get().caFile.string()), "");
+            ASSERT_TRUE(victim.SendText(SignedEnvelope("user_auth", -1,
+                                                       {{"user_id", std::string(32, 'a')}, {"access_token", "t"}, {"app_version", "1.2.0"}},
+                                                       TestCredentials::Get().secret)));
+            EXPECT_FALSE(victim.Read()) << "the faulty request's connection is dropped";
+        }
+        TestWssClient next;
+        ASSERT_EQ(next.Connect(server.Port(), TestCredentials::Get().caFile.string()), "");
+        EXPECT_EQ(Ask(next, "hello", 1).value("response", ""), "hello");
+    }
+    DecantServer::ServerLog::SetListener({});
+    DecantServer::ServerLog::SetStderrEnabled(true);
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("[Server] a network thread caught") != std::string::npos; }),
+              3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Text.h"
 
@@ -32,6 +34,45 @@ TEST(DateTime, FormatsAndParsesTheInvariantPattern) {
     EXPECT_EQ(FormatUtcTime(when, kTimePattern), "22:13:20");
     EXPECT_EQ(ParseInvariantUtc("11/14/2023 22:13:20"), when);
     EXPECT_FALSE(ParseInvariantUtc("2023-11-14 22:13:20").has_value());
+}
+
+// The one reader of stored and sent date texts (decant-server reads request_time with it too).
+TEST(DateTime, ReadsOnlyRealDatesWrittenExactlyInThePattern) {
+    using Fields = CalendarFields;
+    const struct {
+        const char* text;
+        std::string_view pattern;
+        std::optional<Fields> fields;
+    } cases[] = {
+        {"12/23/2026 18:05:09", kInvariantPattern, Fields{2026, 12, 23, 18, 5, 9}},
+        {"02/29/2024 23:59:59", kInvariantPattern, Fields{2024, 2, 29, 23, 59, 59}},
+        {"2000-02-29 00:00:00", kDateTimePattern, Fields{2000, 2, 29, 0, 0, 0}},
+        {"2026-12-23", kDatePattern, Fields{2026, 12, 23, 0, 0, 0}},
+        {"02/31/2024 10:00:00", kInvariantPattern, std::nullopt},  // no 31st of February
+        {"02/29/2023 10:00:00", kInvariantPattern, std::nullopt},  // not a leap year
+        {"02/29/1900 10:00:00", kInvariantPattern, std::nullopt},  // nor is a century
+        {"04/31/2024 10:00:00", kInvariantPattern, std::nullopt},
+        {"13/01/2024 10:00:00", kInvariantPattern, std::nullopt},
+        {"00/10/2024 10:00:00", kInvariantPattern, std::nullopt},
+        {"12/00/2024 10:00:00", kInvariantPattern, std::nullopt},
+        {"12/23/2026 24:00:00", kInvariantPattern, std::nullopt},
+        {"12/23/2026 10:60:00", kInvariantPattern, std::nullopt},
+        {"12/23/2026 10:00:60", kInvariantPattern, std::nullopt},
+        {"1/23/2026 10:00:00", kInvariantPattern, std::nullopt},   // digits as wide as the letters
+        {" 1/23/2026 10:00:00", kInvariantPattern, std::nullopt},
+        {"+1/23/2026 10:00:00", kInvariantPattern, std::nullopt},
+        {"12/23/2026 10:00:00x", kInvariantPattern, std::nullopt},
+        {"12/23/2026 10:00", kInvariantPattern, std::nullopt},
+        {"12/23/2026T10:00:00", kInvariantPattern, std::nullopt},
+        {"2026-12-23 10:00:00", kInvariantPattern, std::nullopt},
+        {"", kDatePattern, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadCalendarFields(c.text, c.pattern), c.fields) << c.text;
+        if (c.pattern == kInvariantPattern) {
+            EXPECT_EQ(ParseInvariantUtc(c.text).has_value(), c.fields.has_value()) << c.text;
+        }
+    }
 }
 
 // Found by fuzzing the ad revenue registry: stored dates are outside input, and one centuries

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "Platform/Runtime/GameObject.h"
@@ -90,6 +93,37 @@ TEST_F(BackgroundSolveTest, NoAnswerOutlivesTheSolve) {
     }  // destroyed with its answer queued
     app.AdvanceFrames(2);
     EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(BackgroundSolveTest, ASearchThatThrowsAnswersInvalidAndTheNextSolveStillWorks) {
+    const std::vector<std::function<void()>> throws = {
+        [] { throw std::bad_alloc(); },
+        [] { throw std::runtime_error("injected"); },
+        [] { throw 7; },  // not even a std::exception
+    };
+    for (std::size_t t = 0; t < throws.size(); ++t) {
+        BackgroundSolve solve;
+        solve.SetSearch([&](const std::vector<FlaskData>&, const SolveOptions&) -> SolveResult {
+            throws[t]();
+            return {};
+        });
+        std::vector<SolveResult> answers;
+        const auto keep = [&answers](const SolveResult& p_result) { answers.push_back(p_result); };
+        solve.Start(kThreePours, {}, Handle<Object>(owner), keep);
+        solve.WaitForWorker();
+        app.AdvanceFrames(1);
+        ASSERT_EQ(answers.size(), 1u) << t;
+        EXPECT_EQ(answers[0].status, SolveStatus::Invalid) << t;
+        EXPECT_NE(answers[0].problem.find("the search failed"), std::string::npos) << answers[0].problem;
+        EXPECT_FALSE(solve.Pending()) << t;
+
+        solve.SetSearch({});
+        solve.Start(kOnePour, {}, Handle<Object>(owner), keep);
+        solve.WaitForWorker();
+        app.AdvanceFrames(1);
+        ASSERT_EQ(answers.size(), 2u) << t;
+        EXPECT_EQ(answers[1].status, SolveStatus::Solved) << t;
+    }
 }
 
 TEST(LevelSolverCancel, ARaisedFlagStopsTheSearch) {

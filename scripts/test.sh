@@ -2,10 +2,19 @@
 # Installs what is missing, checks the include rules, builds, and runs every test. The last lines
 # are ctest's summary.
 #
-# With --all, or under CI (CI=true), it goes on to what CI runs: the suite shuffled and repeated
-# three times in one process (no test may lean on another's leftovers), then the suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and built as Release (build-release/),
-# each in its own build directory and without the benchmarks. DECANT_JOBS caps the parallel jobs.
+#   scripts/test.sh            the suite in the developer's tree (build/, RelWithDebInfo)
+#   scripts/test.sh --all      what CI runs (CI=true implies it), each step with its own pass/fail
+#                              and its wall time, then a table of the steps and the total
+#
+# CI's steps, on two build trees (no benchmarks in either, both unity builds):
+# - build-release/ (g++, Release): the suite; the suite shuffled and repeated three times in one
+#   process (no test may lean on another's leftovers); the kill test with its faults; the soak;
+#   the load test;
+# - build-sanitize/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer, -O1, line tables; every
+#   library also carries libFuzzer's coverage): the suite, with stack-use-after-return detection and
+#   any undefined behaviour fatal; then every fuzz target, linked in the same tree.
+# Steps that keep one core busy run two at a time. DECANT_JOBS caps the parallel jobs (default: the
+# cores). A compiler cache (ccache) is used when present and never needed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DECANT_BUILD_DIR:-$root/build}"
@@ -27,25 +36,104 @@ python3 "$root/scripts/check-includes.py" "$root"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export DECANT_ASSETS_DIR="$root/assets"
 
-run_suite() {  # build directory, then extra cmake arguments
+build_tree() {  # build directory, then extra cmake arguments
     local directory="$1"
     shift
     DECANT_BUILD_DIR="$directory" DECANT_JOBS="$jobs" "$root/scripts/build.sh" "$@"
-    (cd "$directory" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+}
+run_suite() {  # build directory
+    (cd "$1" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 }
 
-run_suite "$build"
-$all || exit 0
+if ! $all; then
+    build_tree "$build"
+    run_suite "$build"
+    exit 0
+fi
 
-echo "== The suite shuffled, three times in one process"
-# The environment ctest gives every test (CMakeLists.txt): whole-game tests must find no backend,
-# whatever may be listening on the built-in port of this machine.
-DECANT_BACKEND_URL="wss://127.0.0.1:1/" "$build/decant_tests" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1
+# ---- CI ------------------------------------------------------------------------------------------
+release="$root/build-release"
+sanitize="$root/build-sanitize"
+logs="$root/build-ci-logs"
+mkdir -p "$logs"
+names=() seconds=() outcomes=()
+started_at=$(date +%s)
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
-ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=1" \
-UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-    run_suite "$root/build-asan" -DDECANT_SANITIZE=ON -DDECANT_BUILD_BENCHMARKS=OFF
+record() {  # name, seconds, exit status
+    names+=("$1")
+    seconds+=("$2")
+    if [ "$3" = 0 ]; then outcomes+=("passed"); else outcomes+=("FAILED ($3)"); fi
+    echo "== step $1: $2 s, ${outcomes[-1]}"
+}
+step() {  # name, command...: runs in the foreground, output shown
+    local name="$1" start status=0
+    shift
+    echo "== step $name: $*"
+    start=$(date +%s)
+    "$@" || status=$?
+    record "$name" $(($(date +%s) - start)) "$status"
+}
+lane() {  # name, command...: runs in the background, output kept in build-ci-logs/NAME.log
+    local name="$1"
+    shift
+    (
+        start=$(date +%s)
+        status=0
+        "$@" >"$logs/$name.log" 2>&1 || status=$?
+        echo "$name $(($(date +%s) - start)) $status" >"$logs/$name.result"
+    ) &
+}
+join_lanes() {  # names...: waits for the lanes, shows their output and records them
+    wait
+    local name
+    for name in "$@"; do
+        echo "== output of $name"
+        cat "$logs/$name.log"
+        read -r _ took status <"$logs/$name.result"
+        record "$name" "$took" "$status"
+    done
+}
 
-echo "== Release (build-release/)"
-run_suite "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DDECANT_BUILD_BENCHMARKS=OFF
+shuffled() {
+    # The environment ctest gives every test (CMakeLists.txt): whole-game tests must find no
+    # backend, whatever may be listening on the built-in port of this machine.
+    DECANT_BACKEND_URL="wss://127.0.0.1:1/" "$release/decant_tests" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1
+}
+hardening() {
+    local status=0
+    DECANT_BUILD_DIR="$release" bash "$root/scripts/kill-test.sh" 60 || status=1
+    DECANT_BUILD_DIR="$release" bash "$root/scripts/soak.sh" 40 || status=1
+    DECANT_BUILD_DIR="$release" bash "$root/scripts/load-test.sh" || status=1
+    return $status
+}
+sanitized_suite() {
+    ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        run_suite "$sanitize"
+}
+
+step "release build" build_tree "$release" -DCMAKE_BUILD_TYPE=Release -DDECANT_BUILD_BENCHMARKS=OFF \
+    -DDECANT_UNITY_BUILD=ON
+step "release suite" run_suite "$release"
+# Each of these keeps about one core busy: the shuffled process beside the kill test (60 kills and
+# the faults), the soak (40 levels against a local server) and the load test (short form).
+lane "shuffled x3" shuffled
+lane "kill, soak, load" hardening
+join_lanes "shuffled x3" "kill, soak, load"
+step "sanitizer build" env CC=clang-14 CXX=clang++-14 DECANT_BUILD_DIR="$sanitize" DECANT_JOBS="$jobs" \
+    "$root/scripts/build.sh" -DDECANT_SANITIZE=ON -DDECANT_FUZZ=ON -DDECANT_BUILD_BENCHMARKS=OFF \
+    -DDECANT_BUILD_LOAD_TOOL=OFF -DDECANT_UNITY_BUILD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+step "sanitizer suite" sanitized_suite
+step "fuzz" env DECANT_FUZZ_BUILD_DIR="$sanitize" DECANT_FUZZ_PARALLEL="$jobs" bash "$root/scripts/fuzz.sh" 30
+
+echo
+echo "== CI steps (wall seconds)"
+failed=0
+for i in "${!names[@]}"; do
+    printf '%-20s %6s s  %s\n' "${names[$i]}" "${seconds[$i]}" "${outcomes[$i]}"
+    [ "${outcomes[$i]}" = "passed" ] || failed=1
+done
+printf '%-20s %6s s\n' "total" $(($(date +%s) - started_at))
+exit $failed

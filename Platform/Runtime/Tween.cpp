@@ -122,7 +122,9 @@ bool TweenCore::Goto(float local) {
         done = loopCount > 0;
     } else {
         // Timeline offsets are sums of floats: an end reached within rounding is the end.
-        loopIndex = static_cast<int>(std::floor((local + 1e-6f) / loopDuration));
+        // Finishing seeks far past the end: the pass count is capped before it becomes an int.
+        const double pass = std::floor((static_cast<double>(local) + 1e-6) / loopDuration);
+        loopIndex = static_cast<int>(std::min(pass, static_cast<double>(std::numeric_limits<int>::max())));
         if (loopCount > 0 && loopIndex >= loopCount) {
             loopIndex = loopCount - 1;
             done = true;

@@ -115,7 +115,6 @@ std::uint16_t TestWssClient::CloseCode() const { return _impl->closeCode; }
 void TestWssClient::Close() {
     Impl& impl = *_impl;
     if (!impl.ws) return;
-    beast::error_code ignored;
     if (impl.ws->is_open()) {
         bool done = false;
         impl.ws->async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });

@@ -48,14 +48,17 @@ struct AutoplayRun {
 
 }  // namespace
 
-TEST(AutoplayEndToEnd, PlaysLevelsOneToThirtyEachWonByAPour) {
+TEST(AutoplayEndToEnd, PlaysLevelsOneToTwelveEachWonByAPour) {
+    // The tutorials (1, 2), the first interstitials (from 4) and hidden colours (from 5); the soak
+    // (scripts/soak.sh) plays forty levels in order, against the server.
+    constexpr int kLevels = 12;
     LogCapture log;
-    AutoplayRun run(30);
-    ASSERT_TRUE(run.app.AdvanceUntil([&] { return run.driver->finished(); }, 30 * 120.0));
+    AutoplayRun run(kLevels);
+    ASSERT_TRUE(run.app.AdvanceUntil([&] { return run.driver->finished(); }, kLevels * 120.0));
     ASSERT_FALSE(run.driver->failed()) << run.driver->failure();
 
     const auto& records = run.driver->records();
-    ASSERT_EQ(records.size(), 30u);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kLevels));
     for (std::size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "level " << records[i].level);
         EXPECT_EQ(records[i].level, static_cast<int>(i) + 1);
@@ -63,7 +66,7 @@ TEST(AutoplayEndToEnd, PlaysLevelsOneToThirtyEachWonByAPour) {
         EXPECT_GE(records[i].acceptedPours, records[i].plannedMoves);
         EXPECT_EQ(records[i].solves, 1);  // every planned tap did what it was meant to
     }
-    EXPECT_NE(SaveLoadManager::LoadFile("playerProgress", "Data").find("\"currentLevel\":31"), std::string::npos);
+    EXPECT_NE(SaveLoadManager::LoadFile("playerProgress", "Data").find("\"currentLevel\":" + std::to_string(kLevels + 1)), std::string::npos);
     EXPECT_FALSE(SaveLoadManager::FileExists("currentLevelStatus", "Data"));
     EXPECT_EQ(log.Count(LogType::Error), 0u) << (log.Lines(LogType::Error).empty() ? "" : log.Lines(LogType::Error)[0]);
 }

@@ -136,10 +136,12 @@ TEST(KeyboardShortcuts, NumberKeysPourLikeTapsAndUndoKeysGoThroughTheUndoButton)
     game.Press(Key::Z, true);
     EXPECT_EQ(OverlayGame::Board(), start) << "Ctrl+Z undid the pour";
     EXPECT_EQ(OverlayGame::Progress().UndoAmount(), 2);
+    game.app.AdvanceSeconds(0.5);  // the undone liquid slides back before the flasks take taps again
 
     game.Press(Key::Digit1);
     game.Press(Key::Digit9);
     game.app.AdvanceSeconds(2.5);
+    ASSERT_EQ(OverlayGame::Board(), poured);
     game.Press(Key::Backspace);
     EXPECT_EQ(OverlayGame::Board(), start) << "Backspace undid it too";
     EXPECT_EQ(OverlayGame::Progress().UndoAmount(), 1);

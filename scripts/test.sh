@@ -80,7 +80,7 @@ lane() {  # name, command...: runs in the background, output kept in build-ci-lo
         start=$(date +%s)
         status=0
         "$@" >"$logs/$name.log" 2>&1 || status=$?
-        echo "$name $(($(date +%s) - start)) $status" >"$logs/$name.result"
+        echo "$(($(date +%s) - start)) $status" >"$logs/$name.result"
     ) &
 }
 join_lanes() {  # names...: waits for the lanes, shows their output and records them
@@ -89,7 +89,7 @@ join_lanes() {  # names...: waits for the lanes, shows their output and records 
     for name in "$@"; do
         echo "== output of $name"
         cat "$logs/$name.log"
-        read -r _ took status <"$logs/$name.result"
+        read -r took status <"$logs/$name.result"
         record "$name" "$took" "$status"
     done
 }

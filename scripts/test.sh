@@ -136,4 +136,7 @@ for i in "${!names[@]}"; do
     [ "${outcomes[$i]}" = "passed" ] || failed=1
 done
 printf '%-20s %6s s\n' "total" $(($(date +%s) - started_at))
+passed_steps=0
+for outcome in "${outcomes[@]}"; do [ "$outcome" = "passed" ] && passed_steps=$((passed_steps + 1)); done
+echo "steps: $passed_steps passed, $((${#outcomes[@]} - passed_steps)) failed"
 exit $failed

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/Core/Log.h"
+#include "Platform/Core/Math.h"
 #include "Platform/Core/Random.h"
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/ParticleBurst.h"
@@ -247,7 +248,7 @@ void Flask::ShakeRefused() {
                           [target](float p_t) {
                               if (Transform* t = target.get())
                                   t->SetLocalRotationZ(kShakeDegrees * (1.0f - p_t) *
-                                                       std::sin(2.0f * 3.14159265f * kShakeSwings * p_t));
+                                                       std::sin(2.0f * Platform::kPi * kShakeSwings * p_t));
                           })
                  .SetEase(Ease::Linear)
                  .OnComplete([target] {

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "Platform/Core/TextEncoding.h"
@@ -56,12 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(g_manager->UserId() == parsed->user_id && g_manager->AccessToken() == parsed->access_token,
                "accepted credentials read back unchanged after saving");
 
-    // A token long enough to be told apart from the rest of a line must appear in none of them.
+    // A token long enough to be told apart from the rest of a line must appear in none of them,
+    // except where it happens to spell part of a line's fixed text (a path, a tag, a word): a line
+    // that reads the same in a run whose token is another string of the same length leaks nothing.
     const std::string& token = parsed->access_token;
-    const std::string path = file.string();
-    if (token.size() >= 8 && parsed->user_id.find(token) == std::string::npos && path.find(token) == std::string::npos) {
-        for (const Platform::LogEntry& entry : log.Entries()) {
-            FUZZ_CHECK(entry.text.find(token) == std::string::npos, "no log line carries the access token");
+    if (token.size() >= 8 && parsed->user_id.find(token) == std::string::npos) {
+        const std::vector<Platform::LogEntry> entries = log.Entries();
+        const std::string other(token.size(), token.front() == 'Z' ? 'Y' : 'Z');
+        g_manager->SavePlayerCredentials(parsed->user_id, other);
+        Platform::LogCapture otherLog(/*silenceStderr=*/false);
+        FUZZ_CHECK(FuzzSupport::RunToEnd(g_manager->LoadPlayerDataAsync()), "saved credentials load");
+        g_manager->SavePlayerCredentials(parsed->user_id, other);
+        FUZZ_CHECK(FuzzSupport::RunToEnd(g_manager->LoadPlayerDataAsync()), "saved credentials load");
+        std::set<std::string> fixedLines;
+        for (const Platform::LogEntry& entry : otherLog.Entries()) fixedLines.insert(entry.text);
+        for (const Platform::LogEntry& entry : entries) {
+            FUZZ_CHECK(entry.text.find(token) == std::string::npos || fixedLines.contains(entry.text),
+                       "no log line carries the access token");
         }
     }
     return 0;

@@ -9,6 +9,7 @@
 // - the queue file stays one whole queue;
 // - no log line carries an access token (unless the message itself spells it out).
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,27 @@ std::optional<std::int64_t> AnsweredId(const Platform::Json& message) {
     return std::nullopt;
 }
 
+// Every input meets the same game: the base player's credentials saved, the queue holding Waiting().
+std::vector<RequestQueueRecord> StartFromTheBaseState() {
+    g_directory->Clear();
+    g_data->SavePlayerCredentials(kUserId, kToken);
+    FUZZ_CHECK(FuzzSupport::RunToEnd(APIManager::LoadQueue()), "the empty queue loads");
+    const std::vector<RequestQueueRecord> waiting = Waiting();
+    for (const RequestQueueRecord& record : waiting) APIManager::EnqueueRequest(record);
+    return waiting;
+}
+
+// The lines the game logs for a message, from the base state.
+std::set<std::string> LinesLoggedFor(const std::string& message) {
+    StartFromTheBaseState();
+    Platform::LogCapture log(/*silenceStderr=*/false);
+    APIManager::MessageReceivedHandler(message);
+    FuzzSupport::App().AdvanceFrames(3);
+    std::set<std::string> lines;
+    for (const Platform::LogEntry& entry : log.Entries()) lines.insert(entry.text);
+    return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -66,12 +88,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    g_directory->Clear();
     const std::string message(FuzzSupport::AsText(data, size));
-    g_data->SavePlayerCredentials(kUserId, kToken);
-    FUZZ_CHECK(FuzzSupport::RunToEnd(APIManager::LoadQueue()), "the empty queue loads");
-    const std::vector<RequestQueueRecord> waiting = Waiting();
-    for (const RequestQueueRecord& record : waiting) APIManager::EnqueueRequest(record);
+    const std::vector<RequestQueueRecord> waiting = StartFromTheBaseState();
 
     Platform::LogCapture log;
     APIManager::MessageReceivedHandler(message);
@@ -114,10 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A message that itself spells out the stored token (a response name made of it, say) may be
     // echoed as the backend sent it: what must never be logged is the token the game holds.
     const bool messageSpellsTheToken = message.find(kToken) != std::string::npos;
-    for (const Platform::LogEntry& entry : log.Entries()) {
+    const std::vector<Platform::LogEntry> entries = log.Entries();
+    for (const Platform::LogEntry& entry : entries) {
         FUZZ_CHECK(messageSpellsTheToken || entry.text.find(kToken) == std::string::npos, "no log line carries the access token");
-        if (newToken.size() >= 12 && newUser.find(newToken) == std::string::npos) {
-            FUZZ_CHECK(entry.text.find(newToken) == std::string::npos, "no log line carries the new access token");
+    }
+    // A new token may happen to spell part of a line's fixed text (a tag, a path, a response name):
+    // a line that reads the same when the answer carries another token of the same length leaks nothing.
+    if (registers && newToken.size() >= 12 && newUser.find(newToken) == std::string::npos) {
+        Platform::Json otherAnswer = *parsed;
+        otherAnswer["access_token"] = std::string(newToken.size(), newToken.front() == 'Z' ? 'Y' : 'Z');
+        const std::set<std::string> fixedLines = LinesLoggedFor(otherAnswer.dump());
+        for (const Platform::LogEntry& entry : entries) {
+            FUZZ_CHECK(entry.text.find(newToken) == std::string::npos || fixedLines.contains(entry.text),
+                       "no log line carries the new access token");
         }
     }
     return 0;

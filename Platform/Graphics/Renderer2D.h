@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform {
 
@@ -24,9 +25,9 @@ public:
     ~Renderer2D() override;
 
     int sortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetSortingOrder(int order) { AssignVisible(*this, _sortingOrder, order); }
     SpriteMaskInteraction maskInteraction() const { return _maskInteraction; }
-    void SetMaskInteraction(SpriteMaskInteraction interaction) { _maskInteraction = interaction; }
+    void SetMaskInteraction(SpriteMaskInteraction interaction) { AssignVisible(*this, _maskInteraction, interaction); }
     std::uint64_t creationSequence() const { return _sequence; }
 
     // Emits this renderer's triangles; the context applies masks and the camera.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform {
 
@@ -16,7 +17,7 @@ public:
     ~SortingGroup() override;
 
     int sortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetSortingOrder(int order) { AssignVisible(*this, _sortingOrder, order); }
     std::uint64_t creationSequence() const { return _sequence; }
 
     static const std::vector<SortingGroup*>& All();

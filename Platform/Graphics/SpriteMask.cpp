@@ -24,7 +24,7 @@ const std::vector<SpriteMask*>& SpriteMask::All() { return Masks(); }
 void SpriteMask::SetSprite(SpritePtr sprite) {
     DECANT_ASSERT((!sprite || !sprite->isStroke()),
                   "SpriteMask::SetSprite: a mask needs a filled shape, not an outline");
-    _sprite = std::move(sprite);
+    AssignVisible(*this, _sprite, std::move(sprite));
 }
 
 void SpriteMask::WorldPolygon(std::vector<Vec2>& out) const {

@@ -9,6 +9,7 @@
 
 #include "Platform/Graphics/Sprite.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform {
 
@@ -23,10 +24,10 @@ public:
 
     int frontSortingOrder() const { return _front; }
     int backSortingOrder() const { return _back; }
-    void SetFrontSortingOrder(int order) { _front = order; }
-    void SetBackSortingOrder(int order) { _back = order; }
+    void SetFrontSortingOrder(int order) { AssignVisible(*this, _front, order); }
+    void SetBackSortingOrder(int order) { AssignVisible(*this, _back, order); }
     bool isCustomRangeActive() const { return _customRange; }
-    void SetCustomRangeActive(bool active) { _customRange = active; }
+    void SetCustomRangeActive(bool active) { AssignVisible(*this, _customRange, active); }
 
     bool Covers(int sortingOrder) const {
         return !_customRange || (sortingOrder > _back && sortingOrder <= _front);

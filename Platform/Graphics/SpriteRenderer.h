@@ -5,6 +5,7 @@
 
 #include "Platform/Graphics/Renderer2D.h"
 #include "Platform/Graphics/Sprite.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform {
 
@@ -13,20 +14,20 @@ enum class BlendMode;
 class SpriteRenderer : public Renderer2D {
 public:
     const SpritePtr& sprite() const { return _sprite; }
-    void SetSprite(SpritePtr sprite) { _sprite = std::move(sprite); }
+    void SetSprite(SpritePtr sprite) { AssignVisible(*this, _sprite, std::move(sprite)); }
     Color color() const { return _color; }
-    void SetColor(Color color) { _color = color; }
+    void SetColor(Color color) { AssignVisible(*this, _color, color); }
     // Alpha alone, keeping the colour (fades tween this).
-    void SetAlpha(float alpha) { _color.a = alpha; }
+    void SetAlpha(float alpha) { AssignVisible(*this, _color.a, alpha); }
     bool flipX() const { return _flipX; }
     bool flipY() const { return _flipY; }
-    void SetFlipX(bool flip) { _flipX = flip; }
-    void SetFlipY(bool flip) { _flipY = flip; }
+    void SetFlipX(bool flip) { AssignVisible(*this, _flipX, flip); }
+    void SetFlipY(bool flip) { AssignVisible(*this, _flipY, flip); }
     bool antialiased() const { return _antialiased; }
-    void SetAntialiased(bool on) { _antialiased = on; }
+    void SetAntialiased(bool on) { AssignVisible(*this, _antialiased, on); }
     bool additive() const { return _additive; }
     // Adds light instead of covering (glows).
-    void SetAdditive(bool on) { _additive = on; }
+    void SetAdditive(bool on) { AssignVisible(*this, _additive, on); }
 
     void Draw(WorldDrawContext& context) override;
 

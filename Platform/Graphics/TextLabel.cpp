@@ -8,7 +8,6 @@
 #include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
 #include "Platform/Graphics/WorldRenderer.h"
-#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/Transform.h"
 
 namespace Platform {
@@ -20,12 +19,12 @@ void TextLabel::SetText(std::string text) {
     _text = std::move(text);
     _codepoints = DecodeUtf8(_text);
     _layoutDirty = true;
-    FrameDemand::Request();
+    MarkVisibleChange(*this);
 }
 
 void TextLabel::SetFontSize(float worldUnits) {
     DECANT_ASSERT(worldUnits > 0, "TextLabel::SetFontSize: the size must be positive");
-    _fontSize = worldUnits;
+    AssignVisible(*this, _fontSize, worldUnits);
 }
 
 void TextLabel::Draw(WorldDrawContext& context) {

@@ -11,6 +11,7 @@
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/Renderer2D.h"
 #include "Platform/Graphics/TextLayout.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform {
 
@@ -21,19 +22,19 @@ public:
     float fontSize() const { return _fontSize; }
     void SetFontSize(float worldUnits);
     Color color() const { return _color; }
-    void SetColor(Color color) { _color = color; }
-    void SetAlpha(float alpha) { _color.a = alpha; }
+    void SetColor(Color color) { AssignVisible(*this, _color, color); }
+    void SetAlpha(float alpha) { AssignVisible(*this, _color.a, alpha); }
     TextAlignment alignment() const { return _alignment; }
-    void SetAlignment(TextAlignment alignment) { _alignment = alignment; }
+    void SetAlignment(TextAlignment alignment) { AssignVisible(*this, _alignment, alignment); }
     TextVerticalAlignment verticalAlignment() const { return _vertical; }
-    void SetVerticalAlignment(TextVerticalAlignment alignment) { _vertical = alignment; }
+    void SetVerticalAlignment(TextVerticalAlignment alignment) { AssignVisible(*this, _vertical, alignment); }
     // Wraps between words at this width in world units (0: no wrapping).
-    void SetWrapWidth(float worldUnits) { _wrapWidth = worldUnits; }
-    void SetFont(std::shared_ptr<Font> font) { _font = std::move(font); }
+    void SetWrapWidth(float worldUnits) { AssignVisible(*this, _wrapWidth, worldUnits); }
+    void SetFont(std::shared_ptr<Font> font) { AssignVisible(*this, _font, std::move(font)); }
     // A shadow offset in world units (y up); a zero colour alpha switches it off.
     void SetShadow(Color color, Vec2 offset) {
-        _shadowColor = color;
-        _shadowOffset = offset;
+        AssignVisible(*this, _shadowColor, color);
+        AssignVisible(*this, _shadowOffset, offset);
     }
 
     // The block's size in world units at the last draw (zero before the first).

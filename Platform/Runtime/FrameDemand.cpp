@@ -9,6 +9,8 @@ namespace {
 std::atomic<int> g_need{static_cast<int>(FrameNeed::None)};
 std::atomic<int> g_holds{0};
 std::atomic<void (*)()> g_waker{nullptr};
+// Per thread: an ambient scope on the main thread leaves another thread's requests at full.
+thread_local int t_ambientScopes = 0;
 
 void Raise(FrameNeed need) {
     const int wanted = static_cast<int>(need);
@@ -18,7 +20,7 @@ void Raise(FrameNeed need) {
 }
 }  // namespace
 
-void FrameDemand::Request() { Raise(FrameNeed::Full); }
+void FrameDemand::Request() { Raise(t_ambientScopes > 0 ? FrameNeed::Ambient : FrameNeed::Full); }
 void FrameDemand::RequestAmbient() { Raise(FrameNeed::Ambient); }
 
 void FrameDemand::Wake() {
@@ -27,6 +29,9 @@ void FrameDemand::Wake() {
 }
 
 void FrameDemand::SetWaker(void (*waker)()) { g_waker.store(waker); }
+
+FrameDemand::AmbientScope::AmbientScope() { ++t_ambientScopes; }
+FrameDemand::AmbientScope::~AmbientScope() { --t_ambientScopes; }
 
 FrameDemand::Hold::Hold() { g_holds.fetch_add(1, std::memory_order_relaxed); }
 FrameDemand::Hold::~Hold() { g_holds.fetch_sub(1, std::memory_order_relaxed); }

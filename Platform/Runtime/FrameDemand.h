@@ -2,9 +2,10 @@
 // something in it asked to be seen; otherwise it runs the game's logic without drawing and waits
 // for input or the next due routine. The parts that move ask by themselves: a stepping tween
 // (unless marked ambient), a routine that resumed, live particles, input and window events, object
-// creation, activation and destruction, component enabling, scene loads, text changes. A
-// component that animates by hand (changes what is drawn in Update or LateUpdate without a tween)
-// calls Request() in each frame in which it changed something.
+// creation, activation and destruction, component enabling, scene loads, and every setter of what
+// is drawn (transforms, sprites, colours, text, canvases, UI graphics) whose value really changes
+// (VisibleChange.h). Only what changes the picture without a setter (particles stepping their own
+// state, a backend's overlay) calls Request() itself.
 //
 // Ambient effects (the sky's sparks, the bubbles in the flasks) ask with RequestAmbient(): endless
 // and slow, they are drawn at the ambient rate while nothing else moves, and at the full rate
@@ -31,6 +32,17 @@ public:
     static void Wake();
     // The device backend's way to end its wait early; called from any thread. Null removes it.
     static void SetWaker(void (*waker)());
+
+    // While one exists on this thread, Request() asks only at the ambient rate: an ambient effect
+    // (an ambient tween's step, the flasks' bubbles) moves things through setters that ask by
+    // themselves (VisibleChange.h).
+    class AmbientScope {
+    public:
+        AmbientScope();
+        ~AmbientScope();
+        AmbientScope(const AmbientScope&) = delete;
+        AmbientScope& operator=(const AmbientScope&) = delete;
+    };
 
     // While one exists, every frame is requested (a run that must go at the full rate throughout,
     // such as autoplay in a window).

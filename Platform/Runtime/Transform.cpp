@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "Platform/Core/Assert.h"
+#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform {
 
@@ -44,20 +46,22 @@ Affine2 Transform::LocalToWorld() const {
     return _parent ? _parent->LocalToWorld() * local : local;
 }
 
+void Transform::SetLocalPosition(Vec3 position) { AssignVisible(*this, _localPosition, position); }
+void Transform::SetLocalRotationZ(float degrees) { AssignVisible(*this, _localRotationZ, degrees); }
+void Transform::SetLocalScale(Vec3 scale) { AssignVisible(*this, _localScale, scale); }
+
 Vec3 Transform::position() const {
     if (!_parent) return _localPosition;
     return _parent->TransformPoint(_localPosition);
 }
 
 void Transform::SetPosition(Vec3 position) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(position) : position;
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(position) : position);
 }
 
 float Transform::rotationZ() const { return _parent ? _parent->rotationZ() + _localRotationZ : _localRotationZ; }
 
-void Transform::SetRotationZ(float degrees) {
-    _localRotationZ = _parent ? degrees - _parent->rotationZ() : degrees;
-}
+void Transform::SetRotationZ(float degrees) { SetLocalRotationZ(_parent ? degrees - _parent->rotationZ() : degrees); }
 
 Vec3 Transform::lossyScale() const {
     if (!_parent) return _localScale;
@@ -108,6 +112,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                        divide(worldScale.z, parentScale.z)};
     }
     const bool nowActive = gameObject().activeInHierarchy();
+    // It moved with its new parent (or went out of sight or into it).
+    if (wasActive || nowActive) FrameDemand::Request();
     if (wasActive != nowActive && gameObject().activeSelf()) gameObject().PropagateActivation(nowActive);
 }
 
@@ -132,9 +138,12 @@ std::size_t Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(std::size_t index) {
     if (!_parent) return;
+    if (index >= _parent->_children.size()) index = _parent->_children.size() - 1;
+    if (index == GetSiblingIndex()) return;
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), this);
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), this);
+    MarkVisibleChange(*this);  // siblings draw in this order on a canvas
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(_parent ? _parent->_children.size() : 0); }

@@ -36,11 +36,13 @@ public:
     void SetAsLastSibling();
 
     Vec3 localPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 position) { _localPosition = position; }
+    // The setters (and SetParent, the sibling order) ask for a frame when the value changes
+    // (VisibleChange.h).
+    void SetLocalPosition(Vec3 position);
     float localRotationZ() const { return _localRotationZ; }
-    void SetLocalRotationZ(float degrees) { _localRotationZ = degrees; }
+    void SetLocalRotationZ(float degrees);
     Vec3 localScale() const { return _localScale; }
-    void SetLocalScale(Vec3 scale) { _localScale = scale; }
+    void SetLocalScale(Vec3 scale);
 
     Vec3 position() const;
     void SetPosition(Vec3 position);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "Platform/Core/Log.h"
@@ -467,6 +468,9 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
         }
         // Asked also while a delay runs, so the tween starts on time.
         AskForFrame(core, need);
+        // What an ambient tween sets asks at the ambient rate only.
+        std::optional<FrameDemand::AmbientScope> ambient;
+        if (core.ambient) ambient.emplace();
         core.elapsed += core.unscaled ? unscaledDeltaTime : deltaTime;
         if (core.elapsed < core.delay) continue;
         if (!core.started) {

@@ -5,19 +5,20 @@
 #pragma once
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform::UI {
 
 class AlphaGroup final : public Component {
 public:
     float alpha() const { return _alpha; }
-    void SetAlpha(float alpha) { _alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha); }
+    void SetAlpha(float alpha) { AssignVisible(*this, _alpha, alpha < 0 ? 0.0f : (alpha > 1 ? 1.0f : alpha)); }
     bool interactable() const { return _interactable; }
     void SetInteractable(bool interactable) { _interactable = interactable; }
     bool blocksRaycasts() const { return _blocksRaycasts; }
     void SetBlocksRaycasts(bool blocks) { _blocksRaycasts = blocks; }
     bool ignoreParentGroups() const { return _ignoreParents; }
-    void SetIgnoreParentGroups(bool ignore) { _ignoreParents = ignore; }
+    void SetIgnoreParentGroups(bool ignore) { AssignVisible(*this, _ignoreParents, ignore); }
 
     struct Effect {
         float alpha = 1.0f;

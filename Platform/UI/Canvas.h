@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform::UI {
 
@@ -20,7 +21,7 @@ public:
     ~Canvas() override;
 
     int sortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetSortingOrder(int order) { AssignVisible(*this, _sortingOrder, order); }
     float scaleFactor() const;
     RectTransform* rectTransform() const;
     std::uint64_t creationSequence() const { return _sequence; }

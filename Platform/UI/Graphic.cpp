@@ -59,10 +59,10 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale,
     Tweens::Kill(FadeId());
     if (!useAlpha) target.a = _tint.a;
     if (duration <= 0.0f) {
-        _tint = target;
+        SetTint(target);
         return;
     }
-    Tween::To(*this, [this] { return _tint; }, [this](Color c) { _tint = c; }, target, duration)
+    Tween::To(*this, [this] { return _tint; }, [this](Color c) { SetTint(c); }, target, duration)
         .SetEase(Ease::Linear)
         .SetUpdate(ignoreTimeScale)
         .SetId(FadeId());

@@ -10,6 +10,7 @@
 #include "Platform/Core/Math.h"
 #include "Platform/Graphics/DrawList.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/VisibleChange.h"
 #include "Platform/Runtime/Transform.h"
 
 namespace Platform {
@@ -56,10 +57,10 @@ private:
 class Graphic : public Component {
 public:
     Color color() const { return _color; }
-    void SetColor(Color color) { _color = color; }
-    void SetAlpha(float alpha) { _color.a = alpha; }
+    void SetColor(Color color) { AssignVisible(*this, _color, color); }
+    void SetAlpha(float alpha) { AssignVisible(*this, _color.a, alpha); }
     Color tint() const { return _tint; }
-    void SetTint(Color tint) { _tint = tint; }
+    void SetTint(Color tint) { AssignVisible(*this, _tint, tint); }
     bool raycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool target) { _raycastTarget = target; }
 

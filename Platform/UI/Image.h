@@ -8,6 +8,7 @@
 
 #include "Platform/Graphics/Sprite.h"
 #include "Platform/UI/Graphic.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform::UI {
 
@@ -15,17 +16,17 @@ class Image : public Graphic {
 public:
     const SpritePtr& sprite() const { return _sprite; }
     // Null draws a solid (or rounded) rectangle.
-    void SetSprite(SpritePtr sprite) { _sprite = std::move(sprite); }
+    void SetSprite(SpritePtr sprite) { AssignVisible(*this, _sprite, std::move(sprite)); }
     float cornerRadius() const { return _cornerRadius; }
-    void SetCornerRadius(float radius) { _cornerRadius = radius; }
+    void SetCornerRadius(float radius) { AssignVisible(*this, _cornerRadius, radius); }
     bool preserveAspect() const { return _preserveAspect; }
-    void SetPreserveAspect(bool preserve) { _preserveAspect = preserve; }
+    void SetPreserveAspect(bool preserve) { AssignVisible(*this, _preserveAspect, preserve); }
     void SetVerticalGradient(Color bottom, Color top) {
-        _gradient = true;
-        _bottom = bottom;
-        _top = top;
+        AssignVisible(*this, _gradient, true);
+        AssignVisible(*this, _bottom, bottom);
+        AssignVisible(*this, _top, top);
     }
-    void ClearGradient() { _gradient = false; }
+    void ClearGradient() { AssignVisible(*this, _gradient, false); }
 
     void DrawUI(UIDrawContext& context) override;
 

@@ -7,7 +7,6 @@
 #include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
 #include "Platform/Graphics/TextLabel.h"
-#include "Platform/Runtime/FrameDemand.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Platform::UI {
@@ -19,7 +18,7 @@ void Label::SetText(std::string text) {
     _text = std::move(text);
     _codepoints = DecodeUtf8(_text);
     _layoutDirty = true;
-    FrameDemand::Request();
+    MarkVisibleChange(*this);
 }
 
 void Label::DrawUI(UIDrawContext& context) {

@@ -10,6 +10,7 @@
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/UI/Graphic.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform::UI {
 
@@ -20,20 +21,20 @@ public:
     const std::string& text() const { return _text; }
     void SetText(std::string text);
     float fontSize() const { return _fontSize; }
-    void SetFontSize(float canvasUnits) { _fontSize = canvasUnits; }
+    void SetFontSize(float canvasUnits) { AssignVisible(*this, _fontSize, canvasUnits); }
     TextAlignment alignment() const { return _alignment; }
-    void SetAlignment(TextAlignment alignment) { _alignment = alignment; }
+    void SetAlignment(TextAlignment alignment) { AssignVisible(*this, _alignment, alignment); }
     TextVerticalAlignment verticalAlignment() const { return _vertical; }
-    void SetVerticalAlignment(TextVerticalAlignment alignment) { _vertical = alignment; }
+    void SetVerticalAlignment(TextVerticalAlignment alignment) { AssignVisible(*this, _vertical, alignment); }
     bool wrap() const { return _wrap; }
-    void SetWrap(bool wrap) { _wrap = wrap; }
-    void SetLineSpacing(float spacing) { _lineSpacing = spacing; }
-    void SetFont(std::shared_ptr<Font> font) { _font = std::move(font); }
+    void SetWrap(bool wrap) { AssignVisible(*this, _wrap, wrap); }
+    void SetLineSpacing(float spacing) { AssignVisible(*this, _lineSpacing, spacing); }
+    void SetFont(std::shared_ptr<Font> font) { AssignVisible(*this, _font, std::move(font)); }
     // Shadow offset in canvas units (y up) and softness in canvas units (0: a hard shadow).
     void SetShadow(Color color, Vec2 offset, float softness = 0.0f) {
-        _shadowColor = color;
-        _shadowOffset = offset;
-        _shadowSoftness = softness;
+        AssignVisible(*this, _shadowColor, color);
+        AssignVisible(*this, _shadowOffset, offset);
+        AssignVisible(*this, _shadowSoftness, softness);
     }
 
     void DrawUI(UIDrawContext& context) override;

@@ -6,17 +6,16 @@
 namespace Platform::UI {
 
 void RectTransform::Place(Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
-    _anchorMin = _anchorMax = anchor;
-    _pivot = pivot;
-    _anchoredPosition = position;
-    _sizeDelta = size;
+    SetAnchors(anchor, anchor);
+    SetPivot(pivot);
+    SetAnchoredPosition(position);
+    SetSizeDelta(size);
 }
 
 void RectTransform::Stretch() {
-    _anchorMin = {0, 0};
-    _anchorMax = {1, 1};
-    _anchoredPosition = {0, 0};
-    _sizeDelta = {0, 0};
+    SetAnchors({0, 0}, {1, 1});
+    SetAnchoredPosition({0, 0});
+    SetSizeDelta({0, 0});
 }
 
 RectTransform* RectTransform::parentRect() const {

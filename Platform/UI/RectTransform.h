@@ -11,6 +11,7 @@
 #include "Platform/Core/Math.h"
 #include "Platform/Graphics/Rect.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/VisibleChange.h"
 #include "Platform/Runtime/Transform.h"
 
 namespace Platform::UI {
@@ -22,15 +23,15 @@ public:
     Vec2 pivot() const { return _pivot; }
     Vec2 anchoredPosition() const { return _anchoredPosition; }
     Vec2 sizeDelta() const { return _sizeDelta; }
-    void SetAnchorMin(Vec2 anchor) { _anchorMin = anchor; }
-    void SetAnchorMax(Vec2 anchor) { _anchorMax = anchor; }
+    void SetAnchorMin(Vec2 anchor) { AssignVisible(*this, _anchorMin, anchor); }
+    void SetAnchorMax(Vec2 anchor) { AssignVisible(*this, _anchorMax, anchor); }
     void SetAnchors(Vec2 min, Vec2 max) {
-        _anchorMin = min;
-        _anchorMax = max;
+        AssignVisible(*this, _anchorMin, min);
+        AssignVisible(*this, _anchorMax, max);
     }
-    void SetPivot(Vec2 pivot) { _pivot = pivot; }
-    void SetAnchoredPosition(Vec2 position) { _anchoredPosition = position; }
-    void SetSizeDelta(Vec2 size) { _sizeDelta = size; }
+    void SetPivot(Vec2 pivot) { AssignVisible(*this, _pivot, pivot); }
+    void SetAnchoredPosition(Vec2 position) { AssignVisible(*this, _anchoredPosition, position); }
+    void SetSizeDelta(Vec2 size) { AssignVisible(*this, _sizeDelta, size); }
     // Anchors, pivot, position and size in one call: a fixed-size element at an anchor point.
     void Place(Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size);
     // Anchors spanning the whole parent, no offset.

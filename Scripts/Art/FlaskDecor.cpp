@@ -59,6 +59,8 @@ void FlaskBubbles::LateUpdate() {
     }
     const bool visible = angle < 4.0f && ceiling > bottomY + 0.05f;
     const float dt = Time::deltaTime();
+    // Endless and slow: drawn at the ambient rate while the rest of the screen stands still.
+    const FrameDemand::AmbientScope ambient;
     for (std::size_t i = 0; i < bubbles.size() && i < _states.size(); ++i) {
         SpriteRenderer* bubble = bubbles[i].get();
         if (!bubble) continue;
@@ -71,8 +73,6 @@ void FlaskBubbles::LateUpdate() {
         }
         bubble->SetEnabled(visible);
         if (!visible) continue;
-        // Endless and slow: drawn at the ambient rate while the rest of the screen stands still.
-        FrameDemand::RequestAmbient();
         if (order) bubble->SetSortingOrder(order->sortingOrder());
         // Fade in at the bottom and out under the surface.
         const float fadeIn = std::clamp((s.y - bottomY) / 0.08f, 0.0f, 1.0f);

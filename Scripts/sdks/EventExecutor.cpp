@@ -47,7 +47,7 @@ void EventExecutor::ExecuteInUpdateInternal(Handle<Object> p_target, std::functi
     std::lock_guard lock(lockobj);
     if (p_action && p_target) actionsInQueue.push_back({std::move(p_target), std::move(p_action)});
     queueEmpty.store(false);
-    Platform::FrameDemand::Wake();
+    Platform::FrameDemand::Wake();  // as above: no setter runs on this thread to wake the loop
 }
 
 std::size_t EventExecutor::PendingCount() const {
@@ -69,7 +69,6 @@ void EventExecutor::Update() {
             actionsInQueue.pop_front();
         }
         if (!next.target) continue;
-        next.action();
-        Platform::FrameDemand::Request();  // an answer from another thread may change the screen
+        next.action();  // what it changes on screen asks for its frame through the setters
     }
 }

@@ -47,7 +47,7 @@ Camera* Camera::main() {
 
 void Camera::SetOrthographicSize(float size) {
     DECANT_ASSERT(size > 0, "Camera::SetOrthographicSize: the size must be positive");
-    _orthographicSize = size;
+    AssignVisible(*this, _orthographicSize, size);
 }
 
 float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }

@@ -10,6 +10,7 @@
 
 #include "Platform/Core/Math.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/VisibleChange.h"
 
 namespace Platform {
 
@@ -41,11 +42,11 @@ public:
     float orthographicSize() const { return _orthographicSize; }
     void SetOrthographicSize(float size);
     Color backgroundColor() const { return _backgroundColor; }
-    void SetBackgroundColor(Color color) { _backgroundColor = color; }
+    void SetBackgroundColor(Color color) { AssignVisible(*this, _backgroundColor, color); }
     // Off when the scene always covers the whole view with an opaque background: the frame then
     // skips the clear (a full-screen write saved), and whatever is not covered keeps old pixels.
     bool clearsBackground() const { return _clear; }
-    void SetClearsBackground(bool clear) { _clear = clear; }
+    void SetClearsBackground(bool clear) { AssignVisible(*this, _clear, clear); }
     float aspect() const;
 
     // Screen pixels (bottom-left origin) to world; z of the result is the camera's z plus the

@@ -23,7 +23,7 @@ using namespace Platform;
 
 namespace {
 
-struct Scene {
+struct VisibleChangeScene {
     HeadlessApp app{60};
     GameObject* world = GameObject::Create("World");
     GameObject* sibling = GameObject::Create("Sibling", &world->transform());
@@ -42,7 +42,7 @@ struct Scene {
 }  // namespace
 
 TEST(VisibleChange, ASetterAsksForAFrameOnlyWhenItsValueChangesOnSomethingSeen) {
-    Scene s;
+    VisibleChangeScene s;
     const SpritePtr circle = Sprite::Circle(1.0f);
     struct Case {
         const char* what;
@@ -83,7 +83,7 @@ TEST(VisibleChange, ASetterAsksForAFrameOnlyWhenItsValueChangesOnSomethingSeen) 
 }
 
 TEST(VisibleChange, WhatIsNotSeenAsksForNothingAndAnAmbientScopeAsksAtTheAmbientRate) {
-    Scene s;
+    VisibleChangeScene s;
     s.app.AdvanceFrames(1);
     s.world->SetActive(false);
     s.image->SetEnabled(false);

@@ -43,7 +43,7 @@ namespace {
 
 constexpr int kRestWidth = 270, kRestHeight = 480;
 
-enum class Pacing { EveryFrame, Paced };
+enum class RestPacing { EveryFrame, Paced };
 
 struct RestFrame {
     std::string what;
@@ -52,13 +52,13 @@ struct RestFrame {
 
 class RestFramesPlay {
 public:
-    explicit RestFramesPlay(Pacing pacing) : _pacing(pacing) {
+    explicit RestFramesPlay(RestPacing pacing) : _pacing(pacing) {
         Random::Shared().InitState(21);  // the same level and the same choices in both runs
         OverlayGame::SeedProgress(3, 9, 1);  // level 3 is past the intro tutorial
         _game.Boot();
         _game.MakeRewardedReady();  // the item buttons act only with an ad at hand
         QuietAmbientEffects();
-        if (_pacing == Pacing::Paced) {
+        if (_pacing == RestPacing::Paced) {
             auto screen = std::make_unique<HeadlessPresentation>(kRestWidth, kRestHeight);
             _screen = screen.get();
             _game.app.SetBackend(std::move(screen));
@@ -88,6 +88,9 @@ public:
         Advance(3.5);  // the gathering and the card's entrance
         EXPECT_TRUE(OverlayGame::Canvas().resultScreen->nextLevelButtonAnimation->IsShown());
         Rest("the result card");
+        if (_pacing == RestPacing::Paced) {
+            EXPECT_GT(_restingFrames, 20) << "the paced loop rested between the moves";
+        }
         return std::move(_frames);
     }
 
@@ -116,12 +119,17 @@ private:
     }
 
     void Advance(double seconds) {
-        if (_pacing == Pacing::EveryFrame) {
+        if (_pacing == RestPacing::EveryFrame) {
             _game.app.AdvanceSeconds(seconds);
             return;
         }
         const double end = _now + seconds;
-        while (_now < end) _now = _game.app.RunPacedFrame(_now);
+        while (_now < end) {
+            const double ran = _now;
+            _now = _game.app.RunPacedFrame(_now);
+            // A frame that asked for nothing runs the next one an idle period later.
+            if (_now - ran > 1.5 / _game.app.framesPerSecond()) ++_restingFrames;
+        }
     }
 
     void TapAt(Vec2 screenPoint) {
@@ -142,7 +150,7 @@ private:
     // Every frame: the frame drawn now. Paced: the last frame the loop chose to draw.
     void Rest(const std::string& what) {
         RestFrame frame{what, {}};
-        if (_pacing == Pacing::EveryFrame) {
+        if (_pacing == RestPacing::EveryFrame) {
             DrawSoftwareFrame(_game.app, kRestWidth, kRestHeight, "rest-" + std::to_string(_frames.size()) + "-every-frame", &frame.pixels);
         } else {
             EXPECT_TRUE(_screen->renderer()->ReadPixels(frame.pixels)) << what;
@@ -153,15 +161,16 @@ private:
         _frames.push_back(std::move(frame));
     }
 
-    Pacing _pacing;
+    RestPacing _pacing;
     OverlayGame _game{kRestWidth, kRestHeight};
     HeadlessPresentation* _screen = nullptr;
     double _now = 0;
+    int _restingFrames = 0;
     std::vector<RestFrame> _frames;
 };
 
 // How many pixels differ, and where the first one is (for the failure message).
-std::string CompareFrames(const std::vector<std::uint8_t>& expected, const std::vector<std::uint8_t>& actual) {
+std::string CompareRestFrames(const std::vector<std::uint8_t>& expected, const std::vector<std::uint8_t>& actual) {
     if (expected.size() != actual.size()) return "sizes differ";
     int differing = 0;
     std::size_t first = 0;
@@ -177,11 +186,11 @@ std::string CompareFrames(const std::vector<std::uint8_t>& expected, const std::
 }  // namespace
 
 TEST(PacedRestFrames, ThePacedLoopShowsAtEachRestWhatDrawingEveryFrameShows) {
-    const std::vector<RestFrame> everyFrame = RestFramesPlay(Pacing::EveryFrame).Play();
-    const std::vector<RestFrame> paced = RestFramesPlay(Pacing::Paced).Play();
+    const std::vector<RestFrame> everyFrame = RestFramesPlay(RestPacing::EveryFrame).Play();
+    const std::vector<RestFrame> paced = RestFramesPlay(RestPacing::Paced).Play();
     ASSERT_EQ(paced.size(), everyFrame.size());
     ASSERT_GE(paced.size(), 4u);  // the level, a pour, its undo, the result card at least
     for (std::size_t i = 0; i < paced.size(); ++i) {
-        EXPECT_EQ(CompareFrames(everyFrame[i].pixels, paced[i].pixels), "") << everyFrame[i].what;
+        EXPECT_EQ(CompareRestFrames(everyFrame[i].pixels, paced[i].pixels), "") << everyFrame[i].what;
     }
 }

@@ -140,6 +140,63 @@ void TexturedSpan(std::uint32_t* out, int count, SpanAttributes s, const Softwar
     }
 }
 
+// Four pixels at a time through the compiler's vector extensions (SSE2 / NEON without flags).
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline U32x4 Load4(const std::uint32_t* p) {
+    U32x4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store4(std::uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof v); }
+
+// A span that samples one texel per pixel along a texture row (nearest, the row's first texel
+// `column`, the whole span inside the texture) in a constant colour: only the row's runs of
+// visible texels are visited, with the same arithmetic as TexturedSpan.
+void BlitSpan(std::uint32_t* out, int count, int column, int row, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+              std::uint32_t a, const SoftwareRenderBackend::Texture& texture, BlendMode mode) {
+    const bool white = (r & g & b & a) == 255;
+    const std::uint32_t* texels = &texture.texels[static_cast<std::size_t>(row) * static_cast<std::size_t>(texture.width)];
+    const std::uint16_t* run = texture.runs.data() + texture.runStart[static_cast<std::size_t>(row)];
+    const std::uint16_t* runsEnd = texture.runs.data() + texture.runStart[static_cast<std::size_t>(row) + 1];
+    const int end = column + count;
+    for (; run != runsEnd; run += 2) {
+        if (run[1] <= column) continue;
+        if (run[0] >= end) break;
+        const int from = std::max<int>(run[0], column);
+        const int to = std::min<int>(run[1], end);
+        std::uint32_t* target = out + (from - column);
+        if (white && mode == BlendMode::Alpha) {
+            int x = from;
+            // Four at a time: each texel's own alpha, the same rounding as OverSource (exact at 0 and 255).
+            const U32x4 lanes = {kLanes, kLanes, kLanes, kLanes};
+            const U32x4 half = {0x00800080u, 0x00800080u, 0x00800080u, 0x00800080u};
+            const U32x4 opaqueLane = {0x00FF0000u, 0x00FF0000u, 0x00FF0000u, 0x00FF0000u};
+            const U32x4 full = {255, 255, 255, 255};
+            for (; x + 4 <= to; x += 4, target += 4) {
+                const U32x4 t = Load4(texels + x);
+                const U32x4 d = Load4(target);
+                const U32x4 alpha = t >> 24;
+                const U32x4 inverse = full - alpha;
+                U32x4 rb = (t & lanes) * alpha + (d & lanes) * inverse;
+                U32x4 ga = (((t >> 8) & 0xFFu) | opaqueLane) * alpha + ((d >> 8) & lanes) * inverse;
+                rb = ((rb + half + ((rb >> 8) & lanes)) >> 8) & lanes;
+                ga = ((ga + half + ((ga >> 8) & lanes)) >> 8) & lanes;
+                Store4(target, rb | (ga << 8));
+            }
+            for (; x < to; ++x, ++target) {
+                const std::uint32_t texel = texels[x];
+                const std::uint32_t alpha = texel >> 24;
+                *target = alpha == 255 ? texel : OverSource(texel & 0x00FFFFFFu, alpha).Over(*target);
+            }
+        } else {
+            for (int x = from; x < to; ++x, ++target) {
+                *target = BlendPacked(*target, white ? texels[x] : Modulate(texels[x], r, g, b, a), mode);
+            }
+        }
+    }
+}
+
 void ColorSpan(std::uint32_t* out, int count, SpanAttributes s, BlendMode mode) {
     for (int i = 0; i < count; ++i) {
         out[i] = Blend(out[i], static_cast<std::uint32_t>(ClampFixed(s.r) >> 16),
@@ -153,15 +210,6 @@ void ColorSpan(std::uint32_t* out, int count, SpanAttributes s, BlendMode mode) 
     }
 }
 
-// Four pixels at a time through the compiler's vector extensions (SSE2 / NEON without flags).
-using U32x4 = std::uint32_t __attribute__((vector_size(16)));
-
-inline U32x4 Load4(const std::uint32_t* p) {
-    U32x4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void Store4(std::uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof v); }
 
 void Fill(std::uint32_t* out, int count, std::uint32_t color) {
     const U32x4 value = {color, color, color, color};
@@ -214,6 +262,26 @@ inline int ToFixed(float value) {
 }
 
 }  // namespace
+
+void SoftwareRenderBackend::Texture::FindRuns() {
+    runsStale = false;
+    runStart.assign(static_cast<std::size_t>(height) + 1, 0);
+    runs.clear();
+    if (width > 0xFFFF) return;  // columns do not fit the runs: every row has none, and the blit is not used
+    for (int y = 0; y < height; ++y) {
+        runStart[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(runs.size());
+        const std::uint32_t* row = &texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+        for (int x = 0; x < width;) {
+            while (x < width && (row[x] >> 24) == 0) ++x;
+            if (x == width) break;
+            const int begin = x;
+            while (x < width && (row[x] >> 24) != 0) ++x;
+            runs.push_back(static_cast<std::uint16_t>(begin));
+            runs.push_back(static_cast<std::uint16_t>(x));
+        }
+    }
+    runStart[static_cast<std::size_t>(height)] = static_cast<std::uint32_t>(runs.size());
+}
 
 // A fixed set of threads that run the bands of a frame; the calling thread takes part.
 class SoftwareRenderBackend::WorkerPool {
@@ -315,6 +383,7 @@ TextureId SoftwareRenderBackend::CreateTexture(int width, int height, const std:
     texture.smooth = smooth;
     texture.texels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     if (rgba) std::memcpy(texture.texels.data(), rgba, texture.texels.size() * 4);
+    texture.runsStale = true;
     const TextureId id = _nextTexture++;
     _textures.emplace(id, std::move(texture));
     ++_stats.textureUploads;
@@ -338,6 +407,7 @@ void SoftwareRenderBackend::UpdateTexture(TextureId id, int x, int y, int width,
                     rgba + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4,
                     static_cast<std::size_t>(width) * 4);
     }
+    texture.runsStale = true;
     ++_stats.textureUploads;
 }
 
@@ -361,6 +431,7 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
     if (textureId != 0) {
         auto found = _textures.find(textureId);
         if (found == _textures.end()) return;
+        if (found->second.runsStale) found->second.FindRuns();  // here, before the bands read them
         texture = &found->second;
         if (std::find(_usedTextures.begin(), _usedTextures.end(), textureId) == _usedTextures.end()) {
             _usedTextures.push_back(textureId);
@@ -373,6 +444,8 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
         const int c = indices[i + 2];
         DECANT_ASSERT(a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount,
                       "DrawTriangles: an index lies outside the vertex array");
+        // Fully transparent at every corner: nothing to blend, over or additive (a glow faded out).
+        if ((vertices[a].color.a | vertices[b].color.a | vertices[c].color.a) == 0) continue;
         const Command command{{vertices[a], vertices[b], vertices[c]}, texture, blend};
         const float top = std::min({command.v[0].y, command.v[1].y, command.v[2].y});
         const float bottom = std::max({command.v[0].y, command.v[1].y, command.v[2].y});
@@ -515,6 +588,16 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         const bool oneToOne = std::abs(std::abs(gu.dx) - 1.0f) < 0.03f && std::abs(gv.dx) < 0.03f &&
                               std::abs(std::abs(gv.dy) - 1.0f) < 0.03f && std::abs(gu.dy) < 0.03f;
         const bool filter = texture->smooth && step > 0.5f && !oneToOne;
+        if (!filter && rowConstant && s.dv == 0 && std::abs(s.du - 0x10000) <= 4 && !texture->runsStale) {
+            const int column = s.u >> 16;
+            const int row = std::clamp(s.v >> 16, 0, texture->height - 1);
+            if (s.u >= 0 && column + count <= texture->width) {
+                BlitSpan(out, count, column, row, static_cast<std::uint32_t>(ClampFixed(s.r) >> 16),
+                         static_cast<std::uint32_t>(ClampFixed(s.g) >> 16), static_cast<std::uint32_t>(ClampFixed(s.b) >> 16),
+                         static_cast<std::uint32_t>(ClampFixed(s.a) >> 16), *texture, blend);
+                continue;
+            }
+        }
         if (filter) {
             if (rowConstant) {
                 TexturedSpan<true, true>(out, count, s, *texture, blend);

@@ -263,6 +263,67 @@ inline int ToFixed(float value) {
 
 }  // namespace
 
+struct SoftwareRenderBackend::Command {
+    RenderVertex a, b, c;  // sorted from the top down
+    const Texture* texture;
+    BlendMode blend;
+    Gradient r, g, b2, alpha, u, v;  // relative to vertex a
+    float longSlope, upperSlope, lowerSlope;
+    bool flat, rowConstant, blit;
+
+    // False when the triangle covers nothing (degenerate or not finite).
+    bool Prepare(const RenderVertex& v0, const RenderVertex& v1, const RenderVertex& v2) {
+        const RenderVertex* p[3] = {&v0, &v1, &v2};
+        if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+        if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
+        if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+        a = *p[0];
+        b = *p[1];
+        c = *p[2];
+        const float abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
+        const float area = abx * acy - acx * aby;
+        if (std::abs(area) < 1e-6f || !std::isfinite(area)) return false;
+        const float inverseArea = 1.0f / area;
+        auto plane = [&](float fa, float fb, float fc) {
+            Gradient gradient;
+            gradient.dx = ((fb - fa) * acy - (fc - fa) * aby) * inverseArea;
+            gradient.dy = ((fc - fa) * abx - (fb - fa) * acx) * inverseArea;
+            gradient.base = fa;
+            return gradient;
+        };
+        flat = a.color.r == b.color.r && a.color.r == c.color.r && a.color.g == b.color.g && a.color.g == c.color.g &&
+               a.color.b == b.color.b && a.color.b == c.color.b && a.color.a == b.color.a && a.color.a == c.color.a;
+        r = g = b2 = alpha = u = v = Gradient{};
+        if (!flat) {
+            r = plane(a.color.r, b.color.r, c.color.r);
+            g = plane(a.color.g, b.color.g, c.color.g);
+            b2 = plane(a.color.b, b.color.b, c.color.b);
+            alpha = plane(a.color.a, b.color.a, c.color.a);
+        } else {
+            r.base = a.color.r;
+            g.base = a.color.g;
+            b2.base = a.color.b;
+            alpha.base = a.color.a;
+        }
+        if (texture) {
+            const auto tw = static_cast<float>(texture->width);
+            const auto th = static_cast<float>(texture->height);
+            u = plane(a.u * tw, b.u * tw, c.u * tw);
+            v = plane(a.v * th, b.v * th, c.v * th);
+        }
+        // One texel per pixel, unrotated, in one colour (a pre-rendered shape's quad, text at its
+        // own size): every row is a run-skipping blit, with no per-row attribute set-up.
+        blit = texture && flat && !texture->runsStale && std::abs(u.dx - 1.0f) < 1e-3f && std::abs(u.dy) < 1e-3f &&
+               std::abs(v.dx) < 1e-3f && std::abs(v.dy - 1.0f) < 1e-3f;
+        rowConstant = flat || (std::abs(r.dx) < 1e-4f && std::abs(g.dx) < 1e-4f && std::abs(b2.dx) < 1e-4f &&
+                               std::abs(alpha.dx) < 1e-4f);
+        longSlope = acx / acy;
+        upperSlope = aby > 0.0f ? abx / aby : 0.0f;
+        lowerSlope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0.0f;
+        return true;
+    }
+};
+
 void SoftwareRenderBackend::Texture::FindRuns() {
     runsStale = false;
     runStart.assign(static_cast<std::size_t>(height) + 1, 0);
@@ -446,14 +507,19 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
                       "DrawTriangles: an index lies outside the vertex array");
         // Fully transparent at every corner: nothing to blend, over or additive (a glow faded out).
         if ((vertices[a].color.a | vertices[b].color.a | vertices[c].color.a) == 0) continue;
-        const Command command{{vertices[a], vertices[b], vertices[c]}, texture, blend};
-        const float top = std::min({command.v[0].y, command.v[1].y, command.v[2].y});
-        const float bottom = std::max({command.v[0].y, command.v[1].y, command.v[2].y});
+        const float top = std::min({vertices[a].y, vertices[b].y, vertices[c].y});
+        const float bottom = std::max({vertices[a].y, vertices[b].y, vertices[c].y});
         const int firstRow = std::max(0, CeilToInt(top - 0.5f));
         const int endRow = std::min(_height, CeilToInt(bottom - 0.5f));
         if (firstRow >= endRow || !(top == top) || !(bottom == bottom)) continue;
-        const auto index = static_cast<std::uint32_t>(_commands.size());
-        _commands.push_back(command);
+        Command& command = _commands.emplace_back();
+        command.texture = texture;
+        command.blend = blend;
+        if (!command.Prepare(vertices[a], vertices[b], vertices[c])) {
+            _commands.pop_back();
+            continue;
+        }
+        const auto index = static_cast<std::uint32_t>(_commands.size() - 1);
         const int lastBand = std::min(bands - 1, (endRow - 1) / kBandRows);
         for (int band = firstRow / kBandRows; band <= lastBand; ++band) _bins[static_cast<std::size_t>(band)].push_back(index);
     }
@@ -484,58 +550,24 @@ void SoftwareRenderBackend::Flush() {
 void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int rowEnd) {
     const Texture* texture = command.texture;
     const BlendMode blend = command.blend;
-    const RenderVertex* p[3] = {&command.v[0], &command.v[1], &command.v[2]};
-    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
-    if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
-    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
-    const RenderVertex& a = *p[0];
-    const RenderVertex& b = *p[1];
-    const RenderVertex& c = *p[2];
-
-    const float abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
-    const float area = abx * acy - acx * aby;
-    if (std::abs(area) < 1e-6f || !std::isfinite(area)) return;
-
+    const RenderVertex& a = command.a;
+    const RenderVertex& b = command.b;
+    const RenderVertex& c = command.c;
     const int yStart = std::max(rowBegin, CeilToInt(a.y - 0.5f));
     const int yEnd = std::min(rowEnd, CeilToInt(c.y - 0.5f));
     if (yStart >= yEnd) return;
-
-    // Attribute planes, relative to vertex a.
-    const float inverseArea = 1.0f / area;
-    auto plane = [&](float fa, float fb, float fc) {
-        Gradient g;
-        g.dx = ((fb - fa) * acy - (fc - fa) * aby) * inverseArea;
-        g.dy = ((fc - fa) * abx - (fb - fa) * acx) * inverseArea;
-        g.base = fa;
-        return g;
-    };
-    const bool flat = a.color.r == b.color.r && a.color.r == c.color.r && a.color.g == b.color.g &&
-                      a.color.g == c.color.g && a.color.b == b.color.b && a.color.b == c.color.b &&
-                      a.color.a == b.color.a && a.color.a == c.color.a;
-    Gradient gr, gg, gb, ga, gu, gv;
-    if (!flat) {
-        gr = plane(a.color.r, b.color.r, c.color.r);
-        gg = plane(a.color.g, b.color.g, c.color.g);
-        gb = plane(a.color.b, b.color.b, c.color.b);
-        ga = plane(a.color.a, b.color.a, c.color.a);
-    } else {
-        gr.base = a.color.r;
-        gg.base = a.color.g;
-        gb.base = a.color.b;
-        ga.base = a.color.a;
-    }
-    if (texture) {
-        const auto tw = static_cast<float>(texture->width);
-        const auto th = static_cast<float>(texture->height);
-        gu = plane(a.u * tw, b.u * tw, c.u * tw);
-        gv = plane(a.v * th, b.v * th, c.v * th);
-    }
-    const bool rowConstant = flat || (std::abs(gr.dx) < 1e-4f && std::abs(gg.dx) < 1e-4f &&
-                                      std::abs(gb.dx) < 1e-4f && std::abs(ga.dx) < 1e-4f);
-
-    const float longSlope = acx / acy;
-    const float upperSlope = aby > 0.0f ? abx / aby : 0.0f;
-    const float lowerSlope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0.0f;
+    const Gradient& gr = command.r;
+    const Gradient& gg = command.g;
+    const Gradient& gb = command.b2;
+    const Gradient& ga = command.alpha;
+    const Gradient& gu = command.u;
+    const Gradient& gv = command.v;
+    const bool flat = command.flat;
+    const bool blit = command.blit;
+    const bool rowConstant = command.rowConstant;
+    const float longSlope = command.longSlope;
+    const float upperSlope = command.upperSlope;
+    const float lowerSlope = command.lowerSlope;
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = a.x + (yc - a.y) * longSlope;
@@ -553,6 +585,15 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         if (!texture && flat) {
             FlatSpan(out, count, a.color.r, a.color.g, a.color.b, a.color.a, blend);
             continue;
+        }
+        if (blit) {
+            const int u = ToFixed(gu.At(rx, ry));
+            const int column = u >> 16;
+            if (u >= 0 && column + count <= texture->width) {
+                const int row = std::clamp(ToFixed(gv.At(rx, ry)) >> 16, 0, texture->height - 1);
+                BlitSpan(out, count, column, row, a.color.r, a.color.g, a.color.b, a.color.a, *texture, blend);
+                continue;
+            }
         }
         if (!texture && rowConstant) {
             FlatSpan(out, count, ToChannel(gr.At(rx, ry)), ToChannel(gg.At(rx, ry)), ToChannel(gb.At(rx, ry)),

@@ -67,11 +67,8 @@ public:
     class WorkerPool;
 
 private:
-    struct Command {
-        RenderVertex v[3];
-        const Texture* texture;
-        BlendMode blend;
-    };
+    // A recorded triangle with its set-up done once (every band it crosses shares it).
+    struct Command;
     static constexpr int kBandRows = 32;
 
     // Rasterises everything recorded so far.

@@ -78,7 +78,7 @@ struct SpanAttributes {
 };
 
 template <bool kSmooth>
-inline std::uint32_t Sample(const SoftwareRenderBackend::Texture& t, int u, int v) {
+[[gnu::always_inline]] inline std::uint32_t Sample(const SoftwareRenderBackend::Texture& t, int u, int v) {
     if constexpr (!kSmooth) {
         const int x = std::clamp(u >> 16, 0, t.width - 1);
         const int y = std::clamp(v >> 16, 0, t.height - 1);
@@ -94,7 +94,9 @@ inline std::uint32_t Sample(const SoftwareRenderBackend::Texture& t, int u, int 
         const auto fy = static_cast<std::uint32_t>(vv < 0 ? 0 : (vv >> 8) & 0xFF);
         const std::uint32_t* row0 = &t.texels[static_cast<std::size_t>(y0 * t.width)];
         const std::uint32_t* row1 = &t.texels[static_cast<std::size_t>(y1 * t.width)];
-        return LerpTexel(LerpTexel(row0[x0], row0[x1], fx), LerpTexel(row1[x0], row1[x1], fx), fy);
+        const std::uint32_t a = row0[x0], b = row0[x1], c = row1[x0], d = row1[x1];
+        if (((a | b | c | d) >> 24) == 0) return 0;  // transparent all round (a glow's corners)
+        return LerpTexel(LerpTexel(a, b, fx), LerpTexel(c, d, fx), fy);
     }
 }
 
@@ -149,6 +151,17 @@ inline U32x4 Load4(const std::uint32_t* p) {
     return v;
 }
 inline void Store4(std::uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof v); }
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+inline U16x8 As16(U32x4 v) {
+    U16x8 r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+inline U32x4 As32(U16x8 v) {
+    U32x4 r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
 
 // A span that samples one texel per pixel along a texture row (nearest, the row's first texel
 // `column`, the whole span inside the texture) in a constant colour: only the row's runs of
@@ -168,21 +181,22 @@ void BlitSpan(std::uint32_t* out, int count, int column, int row, std::uint32_t 
         std::uint32_t* target = out + (from - column);
         if (white && mode == BlendMode::Alpha) {
             int x = from;
-            // Four at a time: each texel's own alpha, the same rounding as OverSource (exact at 0 and 255).
+            // Four at a time, in 16-bit lanes (a channel times an alpha fits): each texel's own
+            // alpha, the same rounding as OverSource (exact at 0 and 255).
             const U32x4 lanes = {kLanes, kLanes, kLanes, kLanes};
-            const U32x4 half = {0x00800080u, 0x00800080u, 0x00800080u, 0x00800080u};
             const U32x4 opaqueLane = {0x00FF0000u, 0x00FF0000u, 0x00FF0000u, 0x00FF0000u};
-            const U32x4 full = {255, 255, 255, 255};
+            const U16x8 full = {255, 255, 255, 255, 255, 255, 255, 255};
             for (; x + 4 <= to; x += 4, target += 4) {
                 const U32x4 t = Load4(texels + x);
                 const U32x4 d = Load4(target);
                 const U32x4 alpha = t >> 24;
-                const U32x4 inverse = full - alpha;
-                U32x4 rb = (t & lanes) * alpha + (d & lanes) * inverse;
-                U32x4 ga = (((t >> 8) & 0xFFu) | opaqueLane) * alpha + ((d >> 8) & lanes) * inverse;
-                rb = ((rb + half + ((rb >> 8) & lanes)) >> 8) & lanes;
-                ga = ((ga + half + ((ga >> 8) & lanes)) >> 8) & lanes;
-                Store4(target, rb | (ga << 8));
+                const U16x8 alpha16 = As16(alpha | (alpha << 16));
+                const U16x8 inverse16 = full - alpha16;
+                U16x8 rb = As16(t & lanes) * alpha16 + As16(d & lanes) * inverse16;
+                U16x8 ga = As16(((t >> 8) & 0xFFu) | opaqueLane) * alpha16 + As16((d >> 8) & lanes) * inverse16;
+                rb = (rb + 0x80 + (rb >> 8)) >> 8;
+                ga = (ga + 0x80 + (ga >> 8)) >> 8;
+                Store4(target, As32(rb) | (As32(ga) << 8));
             }
             for (; x < to; ++x, ++target) {
                 const std::uint32_t texel = texels[x];

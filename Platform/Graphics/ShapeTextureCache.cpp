@@ -133,8 +133,6 @@ bool ShapeTextureCache::Draw(const Shape& shape, DrawList& list) {
         entry->height = height;
         _pixels += area;
     }
-    entry->x = originX;
-    entry->y = originY;
     entry->lastUsed = _frame;
 
     const auto x0 = static_cast<float>(originX), y0 = static_cast<float>(originY);

@@ -72,7 +72,7 @@ private:
     struct Entry {
         std::vector<std::int32_t> key;
         TextureId texture = 0;
-        int x = 0, y = 0, width = 0, height = 0;  // the quad in output pixels
+        int width = 0, height = 0;  // the texture's, in pixels
         std::uint64_t lastUsed = 0;
     };
 

@@ -78,7 +78,7 @@ struct SpanAttributes {
 };
 
 template <bool kSmooth>
-inline std::uint32_t Sample(const SoftwareRenderBackend::Texture& t, int u, int v) {
+[[gnu::always_inline]] inline std::uint32_t Sample(const SoftwareRenderBackend::Texture& t, int u, int v) {
     if constexpr (!kSmooth) {
         const int x = std::clamp(u >> 16, 0, t.width - 1);
         const int y = std::clamp(v >> 16, 0, t.height - 1);
@@ -94,7 +94,9 @@ inline std::uint32_t Sample(const SoftwareRenderBackend::Texture& t, int u, int 
         const auto fy = static_cast<std::uint32_t>(vv < 0 ? 0 : (vv >> 8) & 0xFF);
         const std::uint32_t* row0 = &t.texels[static_cast<std::size_t>(y0 * t.width)];
         const std::uint32_t* row1 = &t.texels[static_cast<std::size_t>(y1 * t.width)];
-        return LerpTexel(LerpTexel(row0[x0], row0[x1], fx), LerpTexel(row1[x0], row1[x1], fx), fy);
+        const std::uint32_t a = row0[x0], b = row0[x1], c = row1[x0], d = row1[x1];
+        if (((a | b | c | d) >> 24) == 0) return 0;  // transparent all round (a glow's corners)
+        return LerpTexel(LerpTexel(a, b, fx), LerpTexel(c, d, fx), fy);
     }
 }
 
@@ -140,6 +142,75 @@ void TexturedSpan(std::uint32_t* out, int count, SpanAttributes s, const Softwar
     }
 }
 
+// Four pixels at a time through the compiler's vector extensions (SSE2 / NEON without flags).
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline U32x4 Load4(const std::uint32_t* p) {
+    U32x4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store4(std::uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof v); }
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+inline U16x8 As16(U32x4 v) {
+    U16x8 r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+inline U32x4 As32(U16x8 v) {
+    U32x4 r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+
+// A span that samples one texel per pixel along a texture row (nearest, the row's first texel
+// `column`, the whole span inside the texture) in a constant colour: only the row's runs of
+// visible texels are visited, with the same arithmetic as TexturedSpan.
+void BlitSpan(std::uint32_t* out, int count, int column, int row, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+              std::uint32_t a, const SoftwareRenderBackend::Texture& texture, BlendMode mode) {
+    const bool white = (r & g & b & a) == 255;
+    const std::uint32_t* texels = &texture.texels[static_cast<std::size_t>(row) * static_cast<std::size_t>(texture.width)];
+    const std::uint16_t* run = texture.runs.data() + texture.runStart[static_cast<std::size_t>(row)];
+    const std::uint16_t* runsEnd = texture.runs.data() + texture.runStart[static_cast<std::size_t>(row) + 1];
+    const int end = column + count;
+    for (; run != runsEnd; run += 2) {
+        if (run[1] <= column) continue;
+        if (run[0] >= end) break;
+        const int from = std::max<int>(run[0], column);
+        const int to = std::min<int>(run[1], end);
+        std::uint32_t* target = out + (from - column);
+        if (white && mode == BlendMode::Alpha) {
+            int x = from;
+            // Four at a time, in 16-bit lanes (a channel times an alpha fits): each texel's own
+            // alpha, the same rounding as OverSource (exact at 0 and 255).
+            const U32x4 lanes = {kLanes, kLanes, kLanes, kLanes};
+            const U32x4 opaqueLane = {0x00FF0000u, 0x00FF0000u, 0x00FF0000u, 0x00FF0000u};
+            const U16x8 full = {255, 255, 255, 255, 255, 255, 255, 255};
+            for (; x + 4 <= to; x += 4, target += 4) {
+                const U32x4 t = Load4(texels + x);
+                const U32x4 d = Load4(target);
+                const U32x4 alpha = t >> 24;
+                const U16x8 alpha16 = As16(alpha | (alpha << 16));
+                const U16x8 inverse16 = full - alpha16;
+                U16x8 rb = As16(t & lanes) * alpha16 + As16(d & lanes) * inverse16;
+                U16x8 ga = As16(((t >> 8) & 0xFFu) | opaqueLane) * alpha16 + As16((d >> 8) & lanes) * inverse16;
+                rb = (rb + 0x80 + (rb >> 8)) >> 8;
+                ga = (ga + 0x80 + (ga >> 8)) >> 8;
+                Store4(target, As32(rb) | (As32(ga) << 8));
+            }
+            for (; x < to; ++x, ++target) {
+                const std::uint32_t texel = texels[x];
+                const std::uint32_t alpha = texel >> 24;
+                *target = alpha == 255 ? texel : OverSource(texel & 0x00FFFFFFu, alpha).Over(*target);
+            }
+        } else {
+            for (int x = from; x < to; ++x, ++target) {
+                *target = BlendPacked(*target, white ? texels[x] : Modulate(texels[x], r, g, b, a), mode);
+            }
+        }
+    }
+}
+
 void ColorSpan(std::uint32_t* out, int count, SpanAttributes s, BlendMode mode) {
     for (int i = 0; i < count; ++i) {
         out[i] = Blend(out[i], static_cast<std::uint32_t>(ClampFixed(s.r) >> 16),
@@ -153,15 +224,6 @@ void ColorSpan(std::uint32_t* out, int count, SpanAttributes s, BlendMode mode) 
     }
 }
 
-// Four pixels at a time through the compiler's vector extensions (SSE2 / NEON without flags).
-using U32x4 = std::uint32_t __attribute__((vector_size(16)));
-
-inline U32x4 Load4(const std::uint32_t* p) {
-    U32x4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void Store4(std::uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof v); }
 
 void Fill(std::uint32_t* out, int count, std::uint32_t color) {
     const U32x4 value = {color, color, color, color};
@@ -214,6 +276,87 @@ inline int ToFixed(float value) {
 }
 
 }  // namespace
+
+struct SoftwareRenderBackend::Command {
+    RenderVertex a, b, c;  // sorted from the top down
+    const Texture* texture;
+    BlendMode blend;
+    Gradient r, g, b2, alpha, u, v;  // relative to vertex a
+    float longSlope, upperSlope, lowerSlope;
+    bool flat, rowConstant, blit;
+
+    // False when the triangle covers nothing (degenerate or not finite).
+    bool Prepare(const RenderVertex& v0, const RenderVertex& v1, const RenderVertex& v2) {
+        const RenderVertex* p[3] = {&v0, &v1, &v2};
+        if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+        if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
+        if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+        a = *p[0];
+        b = *p[1];
+        c = *p[2];
+        const float abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
+        const float area = abx * acy - acx * aby;
+        if (std::abs(area) < 1e-6f || !std::isfinite(area)) return false;
+        const float inverseArea = 1.0f / area;
+        auto plane = [&](float fa, float fb, float fc) {
+            Gradient gradient;
+            gradient.dx = ((fb - fa) * acy - (fc - fa) * aby) * inverseArea;
+            gradient.dy = ((fc - fa) * abx - (fb - fa) * acx) * inverseArea;
+            gradient.base = fa;
+            return gradient;
+        };
+        flat = a.color.r == b.color.r && a.color.r == c.color.r && a.color.g == b.color.g && a.color.g == c.color.g &&
+               a.color.b == b.color.b && a.color.b == c.color.b && a.color.a == b.color.a && a.color.a == c.color.a;
+        r = g = b2 = alpha = u = v = Gradient{};
+        if (!flat) {
+            r = plane(a.color.r, b.color.r, c.color.r);
+            g = plane(a.color.g, b.color.g, c.color.g);
+            b2 = plane(a.color.b, b.color.b, c.color.b);
+            alpha = plane(a.color.a, b.color.a, c.color.a);
+        } else {
+            r.base = a.color.r;
+            g.base = a.color.g;
+            b2.base = a.color.b;
+            alpha.base = a.color.a;
+        }
+        if (texture) {
+            const auto tw = static_cast<float>(texture->width);
+            const auto th = static_cast<float>(texture->height);
+            u = plane(a.u * tw, b.u * tw, c.u * tw);
+            v = plane(a.v * th, b.v * th, c.v * th);
+        }
+        // One texel per pixel, unrotated, in one colour (a pre-rendered shape's quad, text at its
+        // own size): every row is a run-skipping blit, with no per-row attribute set-up.
+        blit = texture && flat && !texture->runsStale && std::abs(u.dx - 1.0f) < 1e-3f && std::abs(u.dy) < 1e-3f &&
+               std::abs(v.dx) < 1e-3f && std::abs(v.dy - 1.0f) < 1e-3f;
+        rowConstant = flat || (std::abs(r.dx) < 1e-4f && std::abs(g.dx) < 1e-4f && std::abs(b2.dx) < 1e-4f &&
+                               std::abs(alpha.dx) < 1e-4f);
+        longSlope = acx / acy;
+        upperSlope = aby > 0.0f ? abx / aby : 0.0f;
+        lowerSlope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0.0f;
+        return true;
+    }
+};
+
+void SoftwareRenderBackend::Texture::FindRuns() {
+    runsStale = false;
+    runStart.assign(static_cast<std::size_t>(height) + 1, 0);
+    runs.clear();
+    if (width > 0xFFFF) return;  // columns do not fit the runs: every row has none, and the blit is not used
+    for (int y = 0; y < height; ++y) {
+        runStart[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(runs.size());
+        const std::uint32_t* row = &texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+        for (int x = 0; x < width;) {
+            while (x < width && (row[x] >> 24) == 0) ++x;
+            if (x == width) break;
+            const int begin = x;
+            while (x < width && (row[x] >> 24) != 0) ++x;
+            runs.push_back(static_cast<std::uint16_t>(begin));
+            runs.push_back(static_cast<std::uint16_t>(x));
+        }
+    }
+    runStart[static_cast<std::size_t>(height)] = static_cast<std::uint32_t>(runs.size());
+}
 
 // A fixed set of threads that run the bands of a frame; the calling thread takes part.
 class SoftwareRenderBackend::WorkerPool {
@@ -315,6 +458,7 @@ TextureId SoftwareRenderBackend::CreateTexture(int width, int height, const std:
     texture.smooth = smooth;
     texture.texels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     if (rgba) std::memcpy(texture.texels.data(), rgba, texture.texels.size() * 4);
+    texture.runsStale = true;
     const TextureId id = _nextTexture++;
     _textures.emplace(id, std::move(texture));
     ++_stats.textureUploads;
@@ -338,6 +482,7 @@ void SoftwareRenderBackend::UpdateTexture(TextureId id, int x, int y, int width,
                     rgba + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4,
                     static_cast<std::size_t>(width) * 4);
     }
+    texture.runsStale = true;
     ++_stats.textureUploads;
 }
 
@@ -361,6 +506,7 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
     if (textureId != 0) {
         auto found = _textures.find(textureId);
         if (found == _textures.end()) return;
+        if (found->second.runsStale) found->second.FindRuns();  // here, before the bands read them
         texture = &found->second;
         if (std::find(_usedTextures.begin(), _usedTextures.end(), textureId) == _usedTextures.end()) {
             _usedTextures.push_back(textureId);
@@ -373,14 +519,21 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
         const int c = indices[i + 2];
         DECANT_ASSERT(a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount,
                       "DrawTriangles: an index lies outside the vertex array");
-        const Command command{{vertices[a], vertices[b], vertices[c]}, texture, blend};
-        const float top = std::min({command.v[0].y, command.v[1].y, command.v[2].y});
-        const float bottom = std::max({command.v[0].y, command.v[1].y, command.v[2].y});
+        // Fully transparent at every corner: nothing to blend, over or additive (a glow faded out).
+        if ((vertices[a].color.a | vertices[b].color.a | vertices[c].color.a) == 0) continue;
+        const float top = std::min({vertices[a].y, vertices[b].y, vertices[c].y});
+        const float bottom = std::max({vertices[a].y, vertices[b].y, vertices[c].y});
         const int firstRow = std::max(0, CeilToInt(top - 0.5f));
         const int endRow = std::min(_height, CeilToInt(bottom - 0.5f));
         if (firstRow >= endRow || !(top == top) || !(bottom == bottom)) continue;
-        const auto index = static_cast<std::uint32_t>(_commands.size());
-        _commands.push_back(command);
+        Command& command = _commands.emplace_back();
+        command.texture = texture;
+        command.blend = blend;
+        if (!command.Prepare(vertices[a], vertices[b], vertices[c])) {
+            _commands.pop_back();
+            continue;
+        }
+        const auto index = static_cast<std::uint32_t>(_commands.size() - 1);
         const int lastBand = std::min(bands - 1, (endRow - 1) / kBandRows);
         for (int band = firstRow / kBandRows; band <= lastBand; ++band) _bins[static_cast<std::size_t>(band)].push_back(index);
     }
@@ -411,58 +564,24 @@ void SoftwareRenderBackend::Flush() {
 void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int rowEnd) {
     const Texture* texture = command.texture;
     const BlendMode blend = command.blend;
-    const RenderVertex* p[3] = {&command.v[0], &command.v[1], &command.v[2]};
-    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
-    if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
-    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
-    const RenderVertex& a = *p[0];
-    const RenderVertex& b = *p[1];
-    const RenderVertex& c = *p[2];
-
-    const float abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
-    const float area = abx * acy - acx * aby;
-    if (std::abs(area) < 1e-6f || !std::isfinite(area)) return;
-
+    const RenderVertex& a = command.a;
+    const RenderVertex& b = command.b;
+    const RenderVertex& c = command.c;
     const int yStart = std::max(rowBegin, CeilToInt(a.y - 0.5f));
     const int yEnd = std::min(rowEnd, CeilToInt(c.y - 0.5f));
     if (yStart >= yEnd) return;
-
-    // Attribute planes, relative to vertex a.
-    const float inverseArea = 1.0f / area;
-    auto plane = [&](float fa, float fb, float fc) {
-        Gradient g;
-        g.dx = ((fb - fa) * acy - (fc - fa) * aby) * inverseArea;
-        g.dy = ((fc - fa) * abx - (fb - fa) * acx) * inverseArea;
-        g.base = fa;
-        return g;
-    };
-    const bool flat = a.color.r == b.color.r && a.color.r == c.color.r && a.color.g == b.color.g &&
-                      a.color.g == c.color.g && a.color.b == b.color.b && a.color.b == c.color.b &&
-                      a.color.a == b.color.a && a.color.a == c.color.a;
-    Gradient gr, gg, gb, ga, gu, gv;
-    if (!flat) {
-        gr = plane(a.color.r, b.color.r, c.color.r);
-        gg = plane(a.color.g, b.color.g, c.color.g);
-        gb = plane(a.color.b, b.color.b, c.color.b);
-        ga = plane(a.color.a, b.color.a, c.color.a);
-    } else {
-        gr.base = a.color.r;
-        gg.base = a.color.g;
-        gb.base = a.color.b;
-        ga.base = a.color.a;
-    }
-    if (texture) {
-        const auto tw = static_cast<float>(texture->width);
-        const auto th = static_cast<float>(texture->height);
-        gu = plane(a.u * tw, b.u * tw, c.u * tw);
-        gv = plane(a.v * th, b.v * th, c.v * th);
-    }
-    const bool rowConstant = flat || (std::abs(gr.dx) < 1e-4f && std::abs(gg.dx) < 1e-4f &&
-                                      std::abs(gb.dx) < 1e-4f && std::abs(ga.dx) < 1e-4f);
-
-    const float longSlope = acx / acy;
-    const float upperSlope = aby > 0.0f ? abx / aby : 0.0f;
-    const float lowerSlope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0.0f;
+    const Gradient& gr = command.r;
+    const Gradient& gg = command.g;
+    const Gradient& gb = command.b2;
+    const Gradient& ga = command.alpha;
+    const Gradient& gu = command.u;
+    const Gradient& gv = command.v;
+    const bool flat = command.flat;
+    const bool blit = command.blit;
+    const bool rowConstant = command.rowConstant;
+    const float longSlope = command.longSlope;
+    const float upperSlope = command.upperSlope;
+    const float lowerSlope = command.lowerSlope;
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = a.x + (yc - a.y) * longSlope;
@@ -480,6 +599,15 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         if (!texture && flat) {
             FlatSpan(out, count, a.color.r, a.color.g, a.color.b, a.color.a, blend);
             continue;
+        }
+        if (blit) {
+            const int u = ToFixed(gu.At(rx, ry));
+            const int column = u >> 16;
+            if (u >= 0 && column + count <= texture->width) {
+                const int row = std::clamp(ToFixed(gv.At(rx, ry)) >> 16, 0, texture->height - 1);
+                BlitSpan(out, count, column, row, a.color.r, a.color.g, a.color.b, a.color.a, *texture, blend);
+                continue;
+            }
         }
         if (!texture && rowConstant) {
             FlatSpan(out, count, ToChannel(gr.At(rx, ry)), ToChannel(gg.At(rx, ry)), ToChannel(gb.At(rx, ry)),
@@ -515,6 +643,16 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         const bool oneToOne = std::abs(std::abs(gu.dx) - 1.0f) < 0.03f && std::abs(gv.dx) < 0.03f &&
                               std::abs(std::abs(gv.dy) - 1.0f) < 0.03f && std::abs(gu.dy) < 0.03f;
         const bool filter = texture->smooth && step > 0.5f && !oneToOne;
+        if (!filter && rowConstant && s.dv == 0 && std::abs(s.du - 0x10000) <= 4 && !texture->runsStale) {
+            const int column = s.u >> 16;
+            const int row = std::clamp(s.v >> 16, 0, texture->height - 1);
+            if (s.u >= 0 && column + count <= texture->width) {
+                BlitSpan(out, count, column, row, static_cast<std::uint32_t>(ClampFixed(s.r) >> 16),
+                         static_cast<std::uint32_t>(ClampFixed(s.g) >> 16), static_cast<std::uint32_t>(ClampFixed(s.b) >> 16),
+                         static_cast<std::uint32_t>(ClampFixed(s.a) >> 16), *texture, blend);
+                continue;
+            }
+        }
         if (filter) {
             if (rowConstant) {
                 TexturedSpan<true, true>(out, count, s, *texture, blend);

@@ -55,16 +55,20 @@ public:
         int height = 0;
         bool smooth = false;
         std::vector<std::uint32_t> texels;
+        // The runs of texels that are not fully transparent, per row: row y's runs are
+        // runs[runStart[y]] up to runs[runStart[y + 1]], each a [begin, end) pair of columns.
+        // A span drawn one texel per pixel visits only these (an outline's texture is mostly empty).
+        std::vector<std::uint32_t> runStart;
+        std::vector<std::uint16_t> runs;
+        bool runsStale = true;
+        void FindRuns();
     };
 
     class WorkerPool;
 
 private:
-    struct Command {
-        RenderVertex v[3];
-        const Texture* texture;
-        BlendMode blend;
-    };
+    // A recorded triangle with its set-up done once (every band it crosses shares it).
+    struct Command;
     static constexpr int kBandRows = 32;
 
     // Rasterises everything recorded so far.

@@ -1,6 +1,7 @@
 #include "Platform/Graphics/Sprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -102,8 +103,14 @@ void Translate(std::vector<Vec2>& points, Vec2 offset) {
 
 }  // namespace
 
+std::uint64_t Sprite::NextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::shared_ptr<Sprite> Sprite::Make(SpriteShape shape, Vec2 size, Vec2 pivot) {
     std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->_serial = NextSerial();
     sprite->_shape = shape;
     sprite->_size = size;
     sprite->_pivot = pivot;
@@ -241,6 +248,7 @@ SpritePtr Sprite::FromImageSprite(const ImageSprite& record, bool smooth) {
 
 SpritePtr Sprite::WithGradient(Color from, Color to, GradientDirection direction) const {
     std::shared_ptr<Sprite> copy(new Sprite(*this));
+    copy->_serial = NextSerial();
     copy->_gradient = direction;
     copy->_gradientFrom = from;
     copy->_gradientTo = to;

@@ -8,6 +8,7 @@
 // the renderer's colour (bottom to top, or left to right). Sprites are immutable and shared.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,10 @@ public:
     const std::vector<Vec2>& strokeLeft() const { return _strokeLeft; }
     const std::vector<Vec2>& strokeRight() const { return _strokeRight; }
 
+    // A number no other sprite of this run carries (copies get their own): keys caches of what was
+    // drawn from a sprite without keeping it alive or mistaking a new one at the same address.
+    std::uint64_t serial() const { return _serial; }
+
     GradientDirection gradientDirection() const { return _gradient; }
     // The gradient's colour at a local point (white without a gradient).
     Color GradientAt(Vec2 local) const;
@@ -77,6 +82,9 @@ private:
     static std::shared_ptr<Sprite> Make(SpriteShape shape, Vec2 size, Vec2 pivot);
     void Finish();
 
+    static std::uint64_t NextSerial();
+
+    std::uint64_t _serial = 0;
     SpriteShape _shape = SpriteShape::Rectangle;
     Vec2 _size;
     Vec2 _pivot = kCenter;

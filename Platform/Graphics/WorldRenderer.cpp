@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Platform/Graphics/Renderer2D.h"
+#include "Platform/Graphics/ShapeTextureCache.h"
 #include "Platform/Graphics/SortingGroup.h"
 #include "Platform/Graphics/SpriteMask.h"
 #include "Platform/Runtime/Transform.h"
@@ -12,7 +13,7 @@
 namespace Platform {
 
 WorldDrawContext::WorldDrawContext(const CameraView& view, DrawList& list, GlyphCache& glyphs)
-    : _view(view), _list(list), _glyphs(glyphs) {}
+    : _view(view), _list(list), _glyphs(glyphs), _shapes(ShapeTextureCache::For(list.backend())) {}
 
 RenderVertex WorldDrawContext::ToVertex(const ClipVertex& v) const {
     const Vec2 p = _view.WorldToPixel(v.position);
@@ -66,6 +67,10 @@ void WorldDrawContext::DrawSprite(const Sprite& sprite, const Affine2& world, Co
             _points.push_back(_view.WorldToPixel(world.Apply(p)));
             _colors.push_back(gradient ? ToRgba8(colorAt(p)) : flat);
         }
+        if (_shapes) {
+            ShapeTextureCache::Shape shape{sprite.serial(), flat, antialias, blend, &_points, &_colors, nullptr, nullptr};
+            if (_shapes->Draw(shape, _list)) return;
+        }
         _list.FillConvex(_points.data(), _colors.data(), static_cast<int>(_points.size()), antialias, blend);
         return;
     }
@@ -89,6 +94,11 @@ void WorldDrawContext::DrawSprite(const Sprite& sprite, const Affine2& world, Co
         _right.push_back(_view.WorldToPixel(world.Apply(right[i])));
         _leftColors.push_back(ToRgba8(colorAt(left[i])));
         _rightColors.push_back(ToRgba8(colorAt(right[i])));
+    }
+    if (_shapes) {
+        ShapeTextureCache::Shape shape{sprite.serial(), ToRgba8(color), antialias,   blend,
+                                       &_left,          &_leftColors,    &_right,     &_rightColors};
+        if (_shapes->Draw(shape, _list)) return;
     }
     _list.Stroke(_left.data(), _right.data(), _leftColors.data(), _rightColors.data(), static_cast<int>(_left.size()),
                  false, antialias, blend);
@@ -200,6 +210,7 @@ void Gather(Gathered& gathered) {
 void WorldRenderer::Draw(const CameraView& view, DrawList& list, GlyphCache& glyphs) {
     static Gathered gathered;
     Gather(gathered);
+    if (ShapeTextureCache* shapes = ShapeTextureCache::For(list.backend())) shapes->NextFrame();
     WorldDrawContext context(view, list, glyphs);
     std::vector<const std::vector<Vec2>*> masks;
     for (const SortEntry& entry : gathered.entries) {

@@ -15,6 +15,7 @@ namespace Platform {
 
 class GlyphCache;
 class Renderer2D;
+class ShapeTextureCache;
 class SortingGroup;
 struct Affine2;
 
@@ -44,6 +45,7 @@ private:
     CameraView _view;
     DrawList& _list;
     GlyphCache& _glyphs;
+    ShapeTextureCache* _shapes = nullptr;
     const std::vector<const std::vector<Vec2>*>* _masks = nullptr;
     std::vector<ClipVertex> _polygon, _clipped, _scratch;
     std::vector<Vec2> _points, _left, _right;

@@ -10,6 +10,7 @@
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
+using TestSupport::HasMembers;
 using TestSupport::ReadJsonLines;
 
 namespace {
@@ -51,6 +52,8 @@ TEST_F(LocalAnalyticsSdkTest, EventsAreJsonLinesWithTheirParametersInOrder) {
     sdk.LogEvent("dropped", {});
     const auto lines = ReadJsonLines(sdk.EventsPath());
     ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(HasMembers(lines[0], {"/event", "/parameters"}));
+    ASSERT_TRUE(HasMembers(lines[1], {"/parameters"}));
     EXPECT_EQ(lines[0]["event"], "ad_impression");
     EXPECT_EQ(DumpJson(lines[0]["parameters"]), R"({"ad_platform":"AppLovin","value":0.25,"count":3})");
     EXPECT_EQ(DumpJson(lines[1]["parameters"]), R"({"level_name":"10"})");
@@ -71,6 +74,9 @@ TEST_F(LocalAnalyticsSdkTest, CrashReportingIsOffUntilEnabled) {
     sdk.RecordException(std::out_of_range("index 7"));
     const auto lines = ReadJsonLines(sdk.CrashPath());
     ASSERT_EQ(lines.size(), 3u);
+    ASSERT_TRUE(HasMembers(lines[0], {"/kind", "/message"}));
+    ASSERT_TRUE(HasMembers(lines[1], {"/kind", "/key"}));
+    ASSERT_TRUE(HasMembers(lines[2], {"/kind", "/type", "/message", "/keys/load_level_point"}));
     EXPECT_EQ(lines[0]["kind"], "log");
     EXPECT_EQ(lines[0]["message"], "line");
     EXPECT_EQ(lines[1]["kind"], "custom_key");
@@ -94,6 +100,7 @@ TEST_F(LocalAnalyticsSdkTest, ConsentIsKeptAcrossRuns) {
     EXPECT_EQ(next.Consent(), expected);
     const auto lines = ReadJsonLines(next.EventsPath());
     ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(HasMembers(lines[0], {"/consent"}));
     EXPECT_EQ(DumpJson(lines[0]["consent"]), R"({"ad_storage":"denied","analytics_storage":"granted"})");
 }
 
@@ -108,6 +115,7 @@ TEST_F(LocalAnalyticsSdkTest, FilesRotateAtTheirSizeBound) {
     EXPECT_FALSE(std::filesystem::exists(sdk.EventsPath().string() + ".2"));
     const auto last = ReadJsonLines(sdk.EventsPath());
     ASSERT_FALSE(last.empty());
+    ASSERT_TRUE(HasMembers(last.back(), {"/parameters/index"}));
     EXPECT_EQ(last.back()["parameters"]["index"], "99");
 }
 
@@ -124,6 +132,7 @@ TEST_F(LocalAnalyticsSdkTest, AnUncaughtExceptionIsRecordedAsFatal) {
         "");
     const auto lines = ReadJsonLines(crash);
     ASSERT_FALSE(lines.empty());
+    ASSERT_TRUE(HasMembers(lines.back(), {"/kind", "/type", "/message", "/keys/player_location"}));
     EXPECT_EQ(lines.back()["kind"], "fatal");
     EXPECT_EQ(lines.back()["type"], "std::logic_error");
     EXPECT_EQ(lines.back()["message"], "fatal in a test");

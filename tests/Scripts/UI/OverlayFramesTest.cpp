@@ -2,8 +2,9 @@
 // tablet's and a landscape window's size: level 12 with the item buttons (the extra flask out of
 // stock, its badge showing "AD"), an item button waiting for an ad with its spinner, and the
 // result screen. The checks are the layout's promises: nothing of the overlay covers the flasks
-// (lifted ones included), everything stands inside the window, and the result frame's pixels
-// show its card, its button and the gathered flasks' liquid. With DECANT_FRAMES_DIR set the
+// (lifted ones included), everything stands inside the window, and the pixels show what each frame
+// is about: the buttons' plates and the title's letters, the spinner's disc over the button, the
+// result's card and button and the gathered flasks' liquid. With DECANT_FRAMES_DIR set the
 // frames are also written there as PNGs to be looked at.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/RectTransform.h"
 #include "Platform/UI/UIParticleBurst.h"
 #include "Scripts/Data/LocalDatabase.h"
 #include "Scripts/Flask.h"
@@ -69,6 +71,26 @@ protected:
         for (const ScreenBox& flask : FlaskBoxes(p_lift)) EXPECT_FALSE(box.Overlaps(flask)) << p_element.name();
     }
 
+    // The element's plate is drawn where its rect says: near its bottom edge, under its text or
+    // icon, it differs from the sky just beside it.
+    void ExpectPlateDrawn(const Component& p_element) {
+        const ScreenBox box = ScreenBoxOf(p_element);
+        const float centre = (box.xMin + box.xMax) * 0.5f, low = box.yMin + (box.yMax - box.yMin) * 0.1f;
+        const Rgba8 plate = Pixel({centre, low}), sky = Pixel({box.xMin - 24.0f, low});
+        EXPECT_GT(PixelDistance(plate, sky), 0.25f) << p_element.name() << " plate " << ToText(plate) << " sky " << ToText(sky);
+    }
+    // How many pixels of the row through the element's middle are near white (its text).
+    int WhitePixelsAcross(const Component& p_element) const {
+        const ScreenBox box = ScreenBoxOf(p_element);
+        const float middle = (box.yMin + box.yMax) * 0.5f;
+        int white = 0;
+        for (float x = box.xMin; x < box.xMax; x += 1.0f) {
+            const Rgba8 p = Pixel({x, middle});
+            if (std::min({p.r, p.g, p.b}) > 210) ++white;
+        }
+        return white;
+    }
+
 private:
     std::vector<std::uint8_t> _pixels;
 };
@@ -90,6 +112,13 @@ TEST_P(OverlayFramesTest, LevelTwelveShowsTheTitleAndItemButtonsClearOfTheFlasks
         ExpectInsideWindow(*element);
         ExpectClearOfFlasks(*element, 0.15f);
     }
+    for (const Component* button : {static_cast<const Component*>(panel.restartLevelButtonElement.get()),
+                                    static_cast<const Component*>(panel.undoLevelButtonElement.get()),
+                                    static_cast<const Component*>(panel.newFlaksLevelButtonElement.get())})
+        ExpectPlateDrawn(*button);
+    // The title's white letters cross its middle.
+    const ScreenBox title = ScreenBoxOf(*canvas.currentLevelTitleanim);
+    EXPECT_GT(WhitePixelsAcross(*canvas.currentLevelTitleanim), static_cast<int>((title.xMax - title.xMin) * 0.05f));
 }
 
 TEST_P(OverlayFramesTest, AButtonWaitingForAnAdShowsItsSpinner) {
@@ -100,6 +129,15 @@ TEST_P(OverlayFramesTest, AButtonWaitingForAnAdShowsItsSpinner) {
     game.app.AdvanceSeconds(0.7);
     ASSERT_TRUE(flask.waitingForAdLoadingIcon->activeSelf());
     Draw("loading");
+    // Low in the spinner's disc, between its arc and its edge, against the button's face below it.
+    const ScreenBox disc = ScreenBoxOf(*flask.waitingForAdLoadingIcon->GetComponent<UI::RectTransform>());
+    const ScreenBox button = ScreenBoxOf(flask);
+    const float middle = (disc.xMin + disc.xMax) * 0.5f;
+    const Rgba8 spinner = Pixel({middle, disc.yMin + (disc.yMax - disc.yMin) * 0.1f});
+    const Rgba8 face = Pixel({middle, button.yMin + (button.yMax - button.yMin) * 0.06f});
+    // The dark disc covers the icon: darker than even the dimmed face of the waiting button.
+    const auto brightness = [](Rgba8 p) { return p.r + p.g + p.b; };
+    EXPECT_LT(brightness(spinner), brightness(face) * 0.6f) << "disc " << ToText(spinner) << ", face " << ToText(face);
 }
 
 TEST_P(OverlayFramesTest, TheResultScreenFramesTheGatheredFlasks) {
@@ -117,11 +155,7 @@ TEST_P(OverlayFramesTest, TheResultScreenFramesTheGatheredFlasks) {
                                      static_cast<const Component*>(result.nextLevelButtonAnimation.get())}) {
         ExpectInsideWindow(*element);
         ExpectClearOfFlasks(*element, 0.0f);
-        // The plate is drawn where its rect says: under the text, it differs from the sky beside it.
-        const ScreenBox box = ScreenBoxOf(*element);
-        const float centre = (box.xMin + box.xMax) * 0.5f, low = box.yMin + (box.yMax - box.yMin) * 0.1f;
-        const Rgba8 plate = Pixel({centre, low}), sky = Pixel({box.xMin - 24.0f, low});
-        EXPECT_GT(PixelDistance(plate, sky), 0.25f) << element->name() << " plate " << ToText(plate) << " sky " << ToText(sky);
+        ExpectPlateDrawn(*element);
     }
     // Framed: every gathered flask stands between the card and the button, its liquid drawn.
     for (const ScreenBox& flask : FlaskBoxes(0.0f)) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
@@ -119,18 +122,47 @@ TEST_F(LocalAnalyticsSdkTest, FilesRotateAtTheirSizeBound) {
     EXPECT_EQ(last.back()["parameters"]["index"], "99");
 }
 
+namespace {
+
+// Where the dying child of the fatal-exception test writes its report. The death test re-executes
+// this binary for its child (the "threadsafe" style: a fork of this threaded process could take a
+// lock another thread holds); the child runs the test again from its start, in a data directory of
+// its own, so both name the folder by the test process's pid.
+std::filesystem::path FatalReportFolder(pid_t p_testProcess) {
+    return std::filesystem::temp_directory_path() / ("decant-fatal-report-" + std::to_string(p_testProcess));
+}
+
+// Runs death tests of its scope in a freshly executed child, and removes the report folder.
+struct ThreadsafeDeathTest {
+    std::string style = GTEST_FLAG_GET(death_test_style);
+    std::filesystem::path folder = FatalReportFolder(::getpid());
+    ThreadsafeDeathTest() {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        std::filesystem::remove_all(folder);
+    }
+    ~ThreadsafeDeathTest() {
+        GTEST_FLAG_SET(death_test_style, style);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+}  // namespace
+
 TEST_F(LocalAnalyticsSdkTest, AnUncaughtExceptionIsRecordedAsFatal) {
-    const auto crash = dir.Path() / "Analytics" / "crash.jsonl";
+    const ThreadsafeDeathTest death;
     EXPECT_DEATH(
         {
-            LocalAnalyticsSdk sdk;
+            LocalAnalyticsSdk::Options options;
+            options.folder = FatalReportFolder(::getppid());
+            LocalAnalyticsSdk sdk(options);
             sdk.SetCrashCollectionEnabled(true);
             sdk.SetCrashCustomKey("player_location", "level 3");
             sdk.SetReportUncaughtExceptionsAsFatal(true);
             std::thread([] { throw std::logic_error("fatal in a test"); }).join();
         },
         "");
-    const auto lines = ReadJsonLines(crash);
+    const auto lines = ReadJsonLines(death.folder / "crash.jsonl");
     ASSERT_FALSE(lines.empty());
     ASSERT_TRUE(HasMembers(lines.back(), {"/kind", "/type", "/message", "/keys/player_location"}));
     EXPECT_EQ(lines.back()["kind"], "fatal");

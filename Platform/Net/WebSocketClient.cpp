@@ -6,6 +6,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -504,9 +505,9 @@ Event<const std::string&>& WebSocketClient::OnMessage() { return _events->messag
 Event<std::uint16_t, const std::string&>& WebSocketClient::OnClose() { return _events->closed; }
 Event<const std::string&>& WebSocketClient::OnError() { return _events->error; }
 
-bool WebSocketClient::WaitForPendingEvents(std::chrono::milliseconds timeout) {
+bool WebSocketClient::WaitForPendingEvents(std::chrono::milliseconds timeout, std::size_t p_count) {
     std::unique_lock lock(g_pendingMutex);
-    return g_pendingChanged.wait_for(lock, timeout, [] { return g_pendingTotal > 0; });
+    return g_pendingChanged.wait_for(lock, timeout, [p_count] { return g_pendingTotal >= std::max<std::size_t>(p_count, 1); });
 }
 
 }  // namespace Platform

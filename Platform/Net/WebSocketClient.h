@@ -81,9 +81,10 @@ public:
     Event<std::uint16_t, const std::string&>& OnClose();
     Event<const std::string&>& OnError();
 
-    // Blocks the calling thread until some client has an undelivered event or the time passes;
-    // true when one has. For runs on a virtual clock that must let the network catch up.
-    static bool WaitForPendingEvents(std::chrono::milliseconds timeout);
+    // Blocks the calling thread until the clients hold at least p_count undelivered events between
+    // them or the time passes; true when they do. For runs on a virtual clock that must let the
+    // network catch up.
+    static bool WaitForPendingEvents(std::chrono::milliseconds timeout, std::size_t p_count = 1);
 
     struct Events;   // the four events, shared with DispatchEvents while it runs
     class Connection;  // the I/O side

@@ -237,6 +237,64 @@ INSTANTIATE_TEST_SUITE_P(
         PourCase{{C::pink, C::pink, C::none, C::none}, {C::none, C::none, C::none, C::none}, 0.0f, 2, 0.75f, 76.216f,
                  90.0f, -1, 0.2f, 1.2f}));
 
+// The pour rule as the game's flask applies it, with the pouring flags it carries: as much of the
+// top run as fits moves, and a refused pour changes neither flask nor starts anything.
+struct GamePourCase {
+    const char* name;
+    std::vector<E_FillColor> source;
+    bool sourcePouring;
+    std::vector<E_FillColor> receiver;
+    bool receiverPouring;
+    bool accepted;
+    std::vector<E_FillColor> sourceAfter, receiverAfter;  // when accepted
+};
+
+void PrintTo(const GamePourCase& p_case, std::ostream* p_out) { *p_out << p_case.name; }
+
+class FlaskPourRuleTest : public FlaskTest, public ::testing::WithParamInterface<GamePourCase> {};
+
+TEST_P(FlaskPourRuleTest, MovesWhatFitsOrChangesNothing) {
+    const GamePourCase& c = GetParam();
+    Flask* source = Make(c.source);
+    Flask* receiver = Make(c.receiver, {1, 0});
+    source->isPouringWater = c.sourcePouring;
+    receiver->isPouringWater = c.receiverPouring;
+    EXPECT_EQ(source->TryToPourWater(*receiver), c.accepted);
+    EXPECT_EQ(source->flaskData->fill, c.accepted ? c.sourceAfter : c.source);
+    EXPECT_EQ(receiver->flaskData->fill, c.accepted ? c.receiverAfter : c.receiver);
+    EXPECT_EQ(receiver->beingPoured, c.accepted);
+    if (!c.accepted) {
+        EXPECT_EQ(source->isPouringWater, c.sourcePouring);
+        EXPECT_TRUE(source->flaskCollider->enabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlaskPourRuleTest,
+    ::testing::Values(
+        GamePourCase{"AsMuchOfTheRunAsFits", {C::pink, C::red, C::red, C::red}, false,
+                     {C::marineBlue, C::marineBlue, C::red, C::none}, false, true,
+                     {C::pink, C::red, C::red, C::none}, {C::marineBlue, C::marineBlue, C::red, C::red}},
+        GamePourCase{"TheWholeRunIntoAnEmptyFlask", {C::pink, C::red, C::red, C::red}, false,
+                     {C::none, C::none, C::none, C::none}, false, true,
+                     {C::pink, C::none, C::none, C::none}, {C::red, C::red, C::red, C::none}},
+        GamePourCase{"OntoADifferentTopColour", {C::red, C::none, C::none, C::none}, false,
+                     {C::pink, C::none, C::none, C::none}, false, false, {}, {}},
+        GamePourCase{"IntoAFullFlask", {C::red, C::none, C::none, C::none}, false,
+                     {C::pink, C::pink, C::marineBlue, C::red}, false, false, {}, {}},
+        GamePourCase{"IntoACompletedFlask", {C::red, C::none, C::none, C::none}, false,
+                     {C::red, C::red, C::red, C::red}, false, false, {}, {}},
+        GamePourCase{"FromAnEmptyFlask", {C::none, C::none, C::none, C::none}, false,
+                     {C::none, C::none, C::none, C::none}, false, false, {}, {}},
+        GamePourCase{"WhileTheSourceStillPours", {C::red, C::none, C::none, C::none}, true,
+                     {C::none, C::none, C::none, C::none}, false, false, {}, {}},
+        GamePourCase{"WhileTheReceiverStillPours", {C::red, C::none, C::none, C::none}, false,
+                     {C::none, C::none, C::none, C::none}, true, false, {}, {}},
+        // An empty slot below a filled one leaves no room on top: nothing may move, not the run.
+        GamePourCase{"WithNoRoomOnTop", {C::pink, C::red, C::red, C::none}, false,
+                     {C::red, C::none, C::pink, C::red}, false, false, {}, {}}),
+    [](const ::testing::TestParamInfo<GamePourCase>& p_info) { return std::string(p_info.param.name); });
+
 TEST_F(FlaskTest, RefusedPoursChangeNothing) {
     Flask* source = Make({C::red, C::pink, C::none, C::none});
     Flask* other = Make({C::red, C::red, C::none, C::none}, {1, 0});

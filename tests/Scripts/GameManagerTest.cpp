@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include "Platform/Audio/AudioMixer.h"
 #include "Platform/Audio/AudioSource.h"
+#include "Platform/Core/Event.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/GameObject.h"
@@ -81,11 +84,36 @@ TEST_F(GameManagerFixture, BootLoadsTheDataThenTheGameSceneHalfASecondAfterTheCr
     EXPECT_EQ(sceneLoads.size(), 1u);
 }
 
+namespace {
+// Writes one line of each kind; the kinds that reached the log, in order.
+std::vector<LogType> KindsThatPassTheFilter() {
+    LogCapture log;
+    Log::Info("[Test] an info line");
+    Log::Warning("[Test] a warning");
+    Log::Error("[Test] an error");
+    // An exception thrown where the game catches and logs it: a handler of an event.
+    Event<> raised;
+    const EventSubscription thrower = raised.Add([] { throw std::runtime_error("[Test] a thrown error"); });
+    raised.Raise();
+    std::vector<LogType> passed;
+    for (const LogEntry& entry : log.Entries())
+        if (entry.text.find("[Test]") != std::string::npos) passed.push_back(entry.type);
+    return passed;
+}
+}  // namespace
+
 TEST_F(GameManagerFixture, ProductionPassesExceptionsOnly) {
     game->gameEnvironmentType = E_GameEnvironmentType::Production;
     LogCapture log;
     Boot();
     EXPECT_EQ(log.Count(LogType::Info), 0u);
+    EXPECT_EQ(KindsThatPassTheFilter(), std::vector<LogType>{LogType::Exception});
+}
+
+TEST_F(GameManagerFixture, DevelopmentPassesEverything) {
+    Boot();
+    EXPECT_EQ(KindsThatPassTheFilter(),
+              (std::vector<LogType>{LogType::Info, LogType::Warning, LogType::Error, LogType::Exception}));
 }
 
 TEST_F(GameManagerFixture, LevelCompletedSavesProgressDropsTheStateAndTimesTheResult) {

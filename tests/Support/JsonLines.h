@@ -2,7 +2,10 @@
 // file is missing.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,6 +23,16 @@ inline std::vector<Platform::Json> ReadJsonLines(const std::filesystem::path& fi
         else records.push_back(Platform::Json("<unparsable line>"));
     }
     return records;
+}
+
+// Success when each JSON pointer ("/keys/player_location") names a member of the record. ASSERT it
+// before reading those members: indexing a missing member of a const record is undefined.
+inline ::testing::AssertionResult HasMembers(const Platform::Json& p_record, std::initializer_list<const char*> p_pointers) {
+    for (const char* pointer : p_pointers) {
+        if (!p_record.contains(Platform::Json::json_pointer(pointer)))
+            return ::testing::AssertionFailure() << "no " << pointer << " in " << Platform::DumpJson(p_record);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace TestSupport

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Platform/Core/Log.h"
@@ -192,8 +191,7 @@ TEST_F(WebSocketClientFixture, DroppingTheClientInAHandlerStopsDeliveryAndCloses
     ASSERT_TRUE(Pump(*client, [&] { return client->IsOpen(); }));
     client->Send("go");
     // Both answers queue before anything is delivered.
-    ASSERT_TRUE(WebSocketClient::WaitForPendingEvents(3000ms));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WebSocketClient::WaitForPendingEvents(3000ms, 2));
     auto subscription = client->OnMessage().Add([&](const std::string&) { client.reset(); });
     recorder.events.clear();
     client->DispatchEvents();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
@@ -10,6 +13,7 @@
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
+using TestSupport::HasMembers;
 using TestSupport::ReadJsonLines;
 
 namespace {
@@ -51,6 +55,8 @@ TEST_F(LocalAnalyticsSdkTest, EventsAreJsonLinesWithTheirParametersInOrder) {
     sdk.LogEvent("dropped", {});
     const auto lines = ReadJsonLines(sdk.EventsPath());
     ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(HasMembers(lines[0], {"/event", "/parameters"}));
+    ASSERT_TRUE(HasMembers(lines[1], {"/parameters"}));
     EXPECT_EQ(lines[0]["event"], "ad_impression");
     EXPECT_EQ(DumpJson(lines[0]["parameters"]), R"({"ad_platform":"AppLovin","value":0.25,"count":3})");
     EXPECT_EQ(DumpJson(lines[1]["parameters"]), R"({"level_name":"10"})");
@@ -71,6 +77,9 @@ TEST_F(LocalAnalyticsSdkTest, CrashReportingIsOffUntilEnabled) {
     sdk.RecordException(std::out_of_range("index 7"));
     const auto lines = ReadJsonLines(sdk.CrashPath());
     ASSERT_EQ(lines.size(), 3u);
+    ASSERT_TRUE(HasMembers(lines[0], {"/kind", "/message"}));
+    ASSERT_TRUE(HasMembers(lines[1], {"/kind", "/key"}));
+    ASSERT_TRUE(HasMembers(lines[2], {"/kind", "/type", "/message", "/keys/load_level_point"}));
     EXPECT_EQ(lines[0]["kind"], "log");
     EXPECT_EQ(lines[0]["message"], "line");
     EXPECT_EQ(lines[1]["kind"], "custom_key");
@@ -94,6 +103,7 @@ TEST_F(LocalAnalyticsSdkTest, ConsentIsKeptAcrossRuns) {
     EXPECT_EQ(next.Consent(), expected);
     const auto lines = ReadJsonLines(next.EventsPath());
     ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(HasMembers(lines[0], {"/consent"}));
     EXPECT_EQ(DumpJson(lines[0]["consent"]), R"({"ad_storage":"denied","analytics_storage":"granted"})");
 }
 
@@ -108,22 +118,53 @@ TEST_F(LocalAnalyticsSdkTest, FilesRotateAtTheirSizeBound) {
     EXPECT_FALSE(std::filesystem::exists(sdk.EventsPath().string() + ".2"));
     const auto last = ReadJsonLines(sdk.EventsPath());
     ASSERT_FALSE(last.empty());
+    ASSERT_TRUE(HasMembers(last.back(), {"/parameters/index"}));
     EXPECT_EQ(last.back()["parameters"]["index"], "99");
 }
 
+namespace {
+
+// Where the dying child of the fatal-exception test writes its report. The death test re-executes
+// this binary for its child (the "threadsafe" style: a fork of this threaded process could take a
+// lock another thread holds); the child runs the test again from its start, in a data directory of
+// its own, so both name the folder by the test process's pid.
+std::filesystem::path FatalReportFolder(pid_t p_testProcess) {
+    return std::filesystem::temp_directory_path() / ("decant-fatal-report-" + std::to_string(p_testProcess));
+}
+
+// Runs death tests of its scope in a freshly executed child, and removes the report folder.
+struct ThreadsafeDeathTest {
+    std::string style = GTEST_FLAG_GET(death_test_style);
+    std::filesystem::path folder = FatalReportFolder(::getpid());
+    ThreadsafeDeathTest() {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        std::filesystem::remove_all(folder);
+    }
+    ~ThreadsafeDeathTest() {
+        GTEST_FLAG_SET(death_test_style, style);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+}  // namespace
+
 TEST_F(LocalAnalyticsSdkTest, AnUncaughtExceptionIsRecordedAsFatal) {
-    const auto crash = dir.Path() / "Analytics" / "crash.jsonl";
+    const ThreadsafeDeathTest death;
     EXPECT_DEATH(
         {
-            LocalAnalyticsSdk sdk;
+            LocalAnalyticsSdk::Options options;
+            options.folder = FatalReportFolder(::getppid());
+            LocalAnalyticsSdk sdk(options);
             sdk.SetCrashCollectionEnabled(true);
             sdk.SetCrashCustomKey("player_location", "level 3");
             sdk.SetReportUncaughtExceptionsAsFatal(true);
             std::thread([] { throw std::logic_error("fatal in a test"); }).join();
         },
         "");
-    const auto lines = ReadJsonLines(crash);
+    const auto lines = ReadJsonLines(death.folder / "crash.jsonl");
     ASSERT_FALSE(lines.empty());
+    ASSERT_TRUE(HasMembers(lines.back(), {"/kind", "/type", "/message", "/keys/player_location"}));
     EXPECT_EQ(lines.back()["kind"], "fatal");
     EXPECT_EQ(lines.back()["type"], "std::logic_error");
     EXPECT_EQ(lines.back()["message"], "fatal in a test");

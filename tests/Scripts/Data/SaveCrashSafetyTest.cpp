@@ -1,7 +1,12 @@
 // A process killed at any moment of a save leaves each save file absent or holding one whole
-// version that was written: never a truncated or mixed file.
+// version that was written: never a truncated or mixed file. The saver is a program of its own
+// (tests/Support/Programs/SaveUntilKilled.cpp), started fresh for each kill: this process has
+// threads, and a forked copy of it would inherit their locks in whatever state they were.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,49 +17,67 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Core/Log.h"
 #include "Platform/Runtime/AtomicFile.h"
-#include "Scripts/Scriptables/LevelsDataScriptable.h"
-#include "Scripts/Scriptables/PlayerProgressSO.h"
+#include "Support/SaveVersions.h"
 #include "Support/ScopedDataDirectory.h"
+
+extern char** environ;
 
 namespace {
 
-constexpr int kVersions = 12;
+using TestSupport::kSaveVersions;
+using TestSupport::LevelSaveVersion;
+using TestSupport::ProgressSaveVersion;
+
 constexpr int kKills = 40;
 const std::string kMark = "\xEF\xBB\xBF";
 
-// Levels of growing size, up to 18 flasks with a full history, so that saves take a while.
-LevelData LevelVersion(int v) {
-    std::vector<FlaskData> flasks;
-    const int count = 3 + (v * 15) / (kVersions - 1);
-    for (int i = 0; i < count; ++i) {
-        const auto color = static_cast<E_FillColor>((i + v) % 12 + 1);
-        flasks.emplace_back(std::vector<E_FillColor>{color, color, i % 2 ? color : E_FillColor::none, E_FillColor::none});
+// The saver, running on p_dataDirectory until it is killed; its stdout is a pipe the test reads.
+class SaverProcess {
+public:
+    explicit SaverProcess(const std::filesystem::path& p_dataDirectory) {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+        _ready = pipeEnds[0];
+        std::string program = DECANT_SAVE_UNTIL_KILLED, directory = p_dataDirectory.string();
+        char* argv[] = {program.data(), directory.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv, environ) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
     }
-    std::vector<LevelStateRecordData> history;
-    for (int r = 0; r <= v * 19 / (kVersions - 1); ++r) history.emplace_back(flasks, r % (count + 1));
-    LevelData level(flasks, std::move(history));
-    level.mustShowSkipButton = v % 2 == 1;
-    return level;
-}
-
-std::string ProgressVersion(int v) {
-    return PlayerData{v + 1, 9 - v % 10, v % 4}.ToJson();
-}
-
-[[noreturn]] void SaveForever() {
-    Platform::Log::SetStderrEnabled(false);
-    Platform::Log::SetFilter(Platform::LogFilter::ExceptionsOnly);
-    LevelsDataScriptable levels;
-    PlayerProgressSO progress;
-    for (int i = 0;; ++i) {
-        levels.currentLevelData = LevelVersion(i % kVersions);
-        levels.SaveLevelStatus();
-        progress.ApplyLoadedText(ProgressVersion((i * 5) % kVersions));
-        progress.SavePlayerProgress();
+    ~SaverProcess() {
+        if (_pid > 0) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_ready >= 0) ::close(_ready);
     }
-}
+    SaverProcess(const SaverProcess&) = delete;
+    SaverProcess& operator=(const SaverProcess&) = delete;
+
+    bool Started() const { return _pid > 0; }
+    // True once the saver says it is saving, within the bound.
+    bool WaitUntilSaving(std::chrono::milliseconds p_bound) const {
+        pollfd ready{_ready, POLLIN, 0};
+        char line[16];
+        return ::poll(&ready, 1, static_cast<int>(p_bound.count())) == 1 && ::read(_ready, line, sizeof line) > 0;
+    }
+    // Kills the saver; true when it was still running, i.e. the kill ended it.
+    bool Kill() {
+        if (::kill(_pid, SIGKILL) != 0) return false;
+        int status = 0;
+        const bool reaped = ::waitpid(_pid, &status, 0) == _pid;
+        _pid = -1;
+        return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t _pid = -1;
+    int _ready = -1;
+};
 
 }  // namespace
 
@@ -62,9 +85,9 @@ TEST(SaveCrashSafety, AKilledSaverLeavesEachFileAbsentOrOneWholeVersion) {
     TestSupport::ScopedDataDirectory dir;
     std::set<std::string> levelVersions;
     std::set<std::string> progressVersions;
-    for (int v = 0; v < kVersions; ++v) {
-        levelVersions.insert(kMark + LevelVersion(v).ToJson());
-        progressVersions.insert(kMark + ProgressVersion(v));
+    for (int v = 0; v < kSaveVersions; ++v) {
+        levelVersions.insert(kMark + LevelSaveVersion(v).ToJson());
+        progressVersions.insert(kMark + ProgressSaveVersion(v));
     }
     const auto levelFile = dir.Path() / "Data" / "currentLevelStatus";
     const auto progressFile = dir.Path() / "Data" / "playerProgress";
@@ -74,14 +97,12 @@ TEST(SaveCrashSafety, AKilledSaverLeavesEachFileAbsentOrOneWholeVersion) {
     int killsWithBothFiles = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         const bool bothExisted = std::filesystem::exists(levelFile) && std::filesystem::exists(progressFile);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) SaveForever();
+        SaverProcess saver(dir.Path());
+        ASSERT_TRUE(saver.Started()) << DECANT_SAVE_UNTIL_KILLED;
+        ASSERT_TRUE(saver.WaitUntilSaving(std::chrono::seconds(10))) << "kill " << kill;
+        // The kill lands at a random moment of the saves: this wait picks it, it waits for nothing.
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself";
+        ASSERT_TRUE(saver.Kill()) << "the saver ended by itself";
         if (bothExisted) ++killsWithBothFiles;
 
         for (const auto& [file, versions] : {std::pair{levelFile, &levelVersions}, std::pair{progressFile, &progressVersions}}) {

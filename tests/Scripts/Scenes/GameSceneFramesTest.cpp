@@ -124,14 +124,30 @@ TEST_P(GameSceneFramesTest, APourMidTiltRunsAStreamIntoTheReceiver) {
 
 TEST_P(GameSceneFramesTest, ACompletedFlaskGlowsInItsColour) {
     Boot(12);
-    ASSERT_TRUE(RunUntil(
-        [] {
-            return FirstFlask([](const Flask& f) {
-                       return f.flaskCompletedGlowHolder->activeSelf() && f.flaskCompletedGlow->color().a > 0.45f;
-                   }) != nullptr;
-        },
-        60.0));
+    const auto glowing = [](const Flask& f) {
+        return f.flaskCompletedGlowHolder->activeSelf() && f.flaskCompletedGlow->color().a > 0.45f;
+    };
+    ASSERT_TRUE(RunUntil([&] { return FirstFlask(glowing) != nullptr; }, 60.0));
+    Flask* completed = FirstFlask(glowing);
+    ASSERT_TRUE(completed->flaskData->IsCompleted());
+    const Color colour = LocalDatabase::GetFillColorValue(completed->flaskData->ColorOnTop());
+    // Just outside the glass on both sides, halfway down: only the glow lights the sky there.
+    const std::vector<Vec3> beside = {completed->pivotParentTransform->TransformPoint({-0.2f, -0.47f, 0}),
+                                      completed->pivotParentTransform->TransformPoint({0.2f, -0.47f, 0})};
     Draw("completed-glow");
+    std::vector<Rgba8> lit;
+    for (const Vec3& point : beside) lit.push_back(PixelAt(point));
+    // The same frame without the glow: what the glow adds is the difference.
+    completed->flaskCompletedGlowHolder->SetActive(false);
+    Draw("completed-glow-unlit");
+    for (std::size_t i = 0; i < beside.size(); ++i) {
+        const Rgba8 sky = PixelAt(beside[i]);
+        const Color added(static_cast<float>(lit[i].r - sky.r) / 255.0f, static_cast<float>(lit[i].g - sky.g) / 255.0f,
+                          static_cast<float>(lit[i].b - sky.b) / 255.0f);
+        EXPECT_GT(added.r + added.g + added.b, 0.1f) << "side " << i << ": the glow adds little light";
+        EXPECT_LT(HueDistance(added, colour), 20.0f)
+            << "side " << i << ": the glow adds (" << added.r << ", " << added.g << ", " << added.b << ")";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameSceneFramesTest, ::testing::Values(Size{1080, 1920}, Size{1536, 2048}),

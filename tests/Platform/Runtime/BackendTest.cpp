@@ -43,12 +43,12 @@ private:
 };
 
 // The services asked of whichever backend serves, and the entry each must reach.
-struct ServiceCall {
+struct BackendTestServiceCall {
     const char* entry;
     std::function<void(RecordingBackend& serving)> call;
 };
 
-std::vector<ServiceCall> BackendTestServiceCalls(const std::filesystem::path& scratch) {
+std::vector<BackendTestServiceCall> BackendTestServiceCalls(const std::filesystem::path& scratch) {
     return {
         {"ShowErrorDialog",
          [](RecordingBackend& serving) {
@@ -87,7 +87,7 @@ TEST(Backend, AnApplicationTakesEveryServiceFromItsBackend) {
     EXPECT_FALSE(backend.screenSleepAllowed);
     Application::SetScreenSleepAllowed(true);
 
-    for (const ServiceCall& service : BackendTestServiceCalls(scratch.Path())) {
+    for (const BackendTestServiceCall& service : BackendTestServiceCalls(scratch.Path())) {
         SCOPED_TRACE(service.entry);
         service.call(backend);
         EXPECT_TRUE(backend.Called(service.entry));
@@ -118,7 +118,7 @@ TEST(Backend, WithoutAnApplicationTheDeviceBackendServes) {
     TestSupport::ScopedDataDirectory scratch;
     TestSupport::ScopedDevice device;
     ASSERT_FALSE(Application::Exists());
-    for (const ServiceCall& service : BackendTestServiceCalls(scratch.Path())) {
+    for (const BackendTestServiceCall& service : BackendTestServiceCalls(scratch.Path())) {
         SCOPED_TRACE(service.entry);
         service.call(*device);
         EXPECT_TRUE(device->Called(service.entry));
@@ -135,7 +135,7 @@ TEST(Backend, TheHeadlessPresentationBorrowsTheDeviceBackendsServices) {
     EXPECT_TRUE(device->Called("CreateOffscreenRenderer"));
     EXPECT_NE(headless.renderer(), nullptr);
 
-    for (const ServiceCall& service : BackendTestServiceCalls(scratch.Path())) {
+    for (const BackendTestServiceCall& service : BackendTestServiceCalls(scratch.Path())) {
         SCOPED_TRACE(service.entry);
         service.call(*device);
         EXPECT_TRUE(device->Called(service.entry));

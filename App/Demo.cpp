@@ -11,7 +11,7 @@
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
-#include "Platform/Sdl/SdlWindowBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 
 namespace Demo {
 
@@ -31,7 +31,7 @@ int Run(const DemoOptions& options) {
         return 0;
     }
 
-    auto window = Platform::SdlWindowBackend::Create();
+    auto window = Platform::SdlBackend::OpenWindow();
     if (!window) return 1;
     Platform::SoundSynth::Prepare();
     Platform::Application app;

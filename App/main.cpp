@@ -37,6 +37,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Net/NetworkThread.h"
+#include "Platform/Runtime/Backend.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/ErrorDialog.h"
@@ -50,9 +51,7 @@
 #include "Platform/Sdk/AdMediationSdk.h"
 #include "Platform/Sdk/DisabledAdNetwork.h"
 #include "Platform/Sdk/SimulatedAdNetwork.h"
-#include "Platform/Sdl/SdlErrorDialog.h"
-#include "Platform/Sdl/SdlServices.h"
-#include "Platform/Sdl/SdlWindowBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 #include "Scripts/API/APIManager.h"
 #include "Scripts/Autoplay/AutoplayDriver.h"
 #include "Scripts/GameManager.h"
@@ -98,13 +97,11 @@ void InstallAdNetwork(const Options& options) {
 
 // One copy of the game per data directory: a second one would put the first one's saves back.
 // It is told so and leaves before anything of it touches the directory.
-int HoldDataDirectory(bool p_headless) {
+int HoldDataDirectory() {
     std::string reason;
     if (Platform::DataDirectory::HoldLock(&reason)) return 0;
-    if (!p_headless) Platform::SdlErrorDialog::Register(nullptr);
     Platform::ErrorDialog::Show("Decant is already running",
                                 "The game is already open (" + reason + "). Switch to it, or close it before starting it again.");
-    Platform::SdlErrorDialog::Unregister();
     return kExitDataDirectoryInUse;
 }
 
@@ -148,7 +145,7 @@ int RunHeadless(const Options& options) {
 }
 
 int RunWindow(const Options& options) {
-    auto window = Platform::SdlWindowBackend::Create();
+    auto window = Platform::SdlBackend::OpenWindow();
     if (!window) return 1;
     Platform::SoundSynth::Prepare();
     Platform::Application app;
@@ -173,14 +170,18 @@ int RunWindow(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Platform::SdlServices::Install();
     const CommandLine commandLine = CommandLine::Read(argc, argv);
     if (const int exitCode = ExitCodeBeforeRunning(commandLine); exitCode >= 0) return exitCode;
+    // The device's services for whatever runs without a window of its own (a headless run, the
+    // time before the window opens); a headless run shows no dialog, its faults are in the log.
+    const bool headless = commandLine.mode == CommandLine::Mode::Game ? commandLine.game.headless
+                                                                       : !commandLine.demo.screenshot.empty();
+    Platform::Backend::SetDevice(Platform::SdlBackend::WithoutWindow(!headless));
     if (commandLine.mode == CommandLine::Mode::Demo) return Demo::Run(commandLine.demo);
     const Options& options = commandLine.game;
     GameManager::skipFixedBootWaitsForMeasurement = options.measureBootWithoutFixedWaits;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);
-    if (const int busy = HoldDataDirectory(options.headless)) return busy;
+    if (const int busy = HoldDataDirectory()) return busy;
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);
     if (options.offline) {
         Platform::Log::Info("[App] --offline: the backend is not contacted this run");

@@ -12,15 +12,15 @@
 #include <memory>
 
 #include "Platform/Runtime/HeadlessApp.h"
-#include "Platform/Sdl/SdlWindowBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 
 namespace BenchWindow {
 
-inline std::unique_ptr<Platform::SdlWindowBackend> Open(benchmark::State& p_state) {
+inline std::unique_ptr<Platform::SdlBackend> Open(benchmark::State& p_state) {
     Platform::WindowSettings settings;
     settings.audio = false;
     settings.resizable = false;
-    auto window = Platform::SdlWindowBackend::Create(settings);
+    auto window = Platform::SdlBackend::OpenWindow(settings);
     if (!window) p_state.SkipWithError("no display to open a window on: run with DISPLAY set (Xvfb)");
     return window;
 }

@@ -1,7 +1,9 @@
 // The benchmarks draw text and offscreen frames through the desktop backend's services, as the
-// game does: installed once, before any benchmark runs.
-#include "Platform/Sdl/SdlServices.h"
+// game's headless runs do: the SDL backend without a window is the device backend, installed
+// once before any benchmark runs.
+#include "Platform/Runtime/Backend.h"
+#include "Platform/Sdl/SdlBackend.h"
 
 namespace {
-const bool kInstalled = (Platform::SdlServices::Install(), true);
+const bool kInstalled = (Platform::Backend::SetDevice(Platform::SdlBackend::WithoutWindow(false)), true);
 }  // namespace

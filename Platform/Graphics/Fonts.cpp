@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Core/Log.h"
+#include "Platform/Runtime/Backend.h"
 
 namespace Platform {
 
@@ -20,7 +21,6 @@ std::mutex& FontMutex() {
 struct DefaultFontState {
     std::shared_ptr<Font> font;
     bool tried = false;
-    Fonts::FaceOpener opener;
 };
 
 DefaultFontState& State() {
@@ -61,18 +61,18 @@ std::shared_ptr<Font> Fonts::Default() {
     DefaultFontState& state = State();
     if (state.font || state.tried) return state.font;
     state.tried = true;
-    if (!state.opener) {
-        Log::Error("[Fonts] No font opener was registered by the platform backend; text is not drawn");
-        return nullptr;
-    }
+    Backend& backend = Backend::Current();
     std::vector<std::shared_ptr<FontFace>> faces;
+    bool found = false;
     for (const char* name : {"Quicksand-Bold.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans.ttf"}) {
         const std::string path = FindFontFile(name);
         if (path.empty()) continue;
-        if (auto face = state.opener(path)) faces.push_back(std::move(face));
+        found = true;
+        if (auto face = backend.OpenFontFace(path)) faces.push_back(std::move(face));
     }
     if (faces.empty()) {
-        Log::Error("[Fonts] No font found (install fonts-quicksand or fonts-dejavu-core); text is not drawn");
+        Log::Error(found ? "[Fonts] The platform backend opened none of the font files found; text is not drawn"
+                         : "[Fonts] No font found (install fonts-quicksand or fonts-dejavu-core); text is not drawn");
         return nullptr;
     }
     if (faces.front()->Name() != "Quicksand-Bold") {
@@ -84,16 +84,9 @@ std::shared_ptr<Font> Fonts::Default() {
 
 void Fonts::SetDefault(std::shared_ptr<Font> font) {
     std::lock_guard lock(FontMutex());
+    // Null forgets the font: the next Default() looks again, with the backend current then.
+    State().tried = font != nullptr;
     State().font = std::move(font);
-    State().tried = true;
-}
-
-Fonts::FaceOpener Fonts::SetFaceOpener(FaceOpener opener) {
-    std::lock_guard lock(FontMutex());
-    DefaultFontState& state = State();
-    // A search that failed for want of an opener is retried with the new one.
-    if (!state.font) state.tried = false;
-    return std::exchange(state.opener, std::move(opener));
 }
 
 }  // namespace Platform

@@ -1,14 +1,12 @@
 #include "Platform/Host/HeadlessPresentation.h"
 
-#include "Platform/Audio/AudioMixer.h"
 #include "Platform/Core/Log.h"
+#include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/FrameCapture.h"
 #include "Platform/Graphics/NullRenderBackend.h"
-#include "Platform/Graphics/OffscreenRenderers.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/SoftwareRenderBackend.h"
 #include "Platform/Input/Input.h"
-#include "Platform/Runtime/Time.h"
 
 namespace Platform {
 
@@ -16,7 +14,7 @@ HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRender
     if (kind == HeadlessRenderer::Software) {
         _renderer = std::make_unique<SoftwareRenderBackend>(width, height, threads);
     } else if (kind == HeadlessRenderer::Device) {
-        _renderer = OffscreenRenderers::Create(width, height);
+        _renderer = Backend::Device().CreateOffscreenRenderer(width, height);
         if (!_renderer) Log::Warning("[Presentation] No offscreen renderer of the device backend; nothing is drawn");
     }
     if (!_renderer) {
@@ -28,9 +26,22 @@ HeadlessPresentation::HeadlessPresentation(int width, int height, HeadlessRender
 
 HeadlessPresentation::~HeadlessPresentation() { Input::Reset(); }
 
-void HeadlessPresentation::PollEvents() {
-    AudioMixer::Shared().Advance(Time::unscaledDeltaTime());
-    PresentationBackend::PollEvents();
+std::shared_ptr<FontFace> HeadlessPresentation::OpenFontFace(const std::string& path) {
+    return Backend::Device().OpenFontFace(path);
+}
+
+std::shared_ptr<RenderBackend> HeadlessPresentation::CreateOffscreenRenderer(int width, int height) {
+    return Backend::Device().CreateOffscreenRenderer(width, height);
+}
+
+bool HeadlessPresentation::ShowErrorDialog(const std::string& title, const std::string& message) {
+    return Backend::Device().ShowErrorDialog(title, message);
+}
+
+std::filesystem::path HeadlessPresentation::DefaultDataDirectory() { return Backend::Device().DefaultDataDirectory(); }
+
+void HeadlessPresentation::WaitForEvents(double seconds) {
+    if (seconds > 0) _virtualNow += seconds;
 }
 
 bool HeadlessPresentation::SavePng(const std::filesystem::path& path) {

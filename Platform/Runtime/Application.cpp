@@ -1,14 +1,14 @@
 #include "Platform/Runtime/Application.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <utility>
 
 #include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/FrameDemand.h"
+#include "Platform/Runtime/NullBackend.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Runtime/Time.h"
@@ -50,19 +50,16 @@ std::string_view EnumName(RuntimePlatform platform) {
     return "LinuxPlayer";
 }
 
-void FrameBackend::WaitForEvents(double seconds) {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
 Application::Application() {
     DECANT_ASSERT(!g_current, "only one Application at a time: destroy the previous one first");
     g_current = this;
-    _backend = std::make_unique<FrameBackend>();
+    _backend = std::make_unique<NullBackend>();
     _pacer.SetFullRate(g_targetFrameRate);
     FrameDemand::Reset();
 }
 
 Application::~Application() {
+    FrameDemand::SetWaker(nullptr);
     if (g_current == this) g_current = nullptr;
 }
 
@@ -73,9 +70,13 @@ Application& Application::Get() {
 
 bool Application::Exists() { return g_current != nullptr; }
 
-void Application::SetBackend(std::unique_ptr<FrameBackend> backend) {
-    _backend = backend ? std::move(backend) : std::make_unique<FrameBackend>();
+void Application::SetBackend(std::unique_ptr<Backend> backend) {
+    // No thread may wake a backend on its way out; the new one's waker goes in once it is ours.
+    FrameDemand::SetWaker(nullptr);
+    std::unique_ptr<Backend> previous = std::exchange(_backend, backend ? std::move(backend) : std::make_unique<NullBackend>());
+    previous.reset();
     _backend->SetScreenSleepAllowed(g_screenSleepAllowed);
+    FrameDemand::SetWaker(_backend->Waker());
 }
 
 void Application::RunFrame(double deltaSeconds) { StepFrame(deltaSeconds, nullptr); }
@@ -130,8 +131,7 @@ FrameNeed Application::StepFrame(double deltaSeconds, const double* pacedAt) {
 }
 
 void Application::DrawPaced(double now) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = _statistics.every > 0 ? Clock::now() : Clock::time_point{};
+    const double start = _statistics.every > 0 ? _backend->Now() : 0.0;
     _backend->Draw();
     _pacer.Drawn(now);
     if (_statistics.every <= 0) return;
@@ -140,7 +140,7 @@ void Application::DrawPaced(double now) {
         _presentedOnce = true;
         Log::Info("[Frames] first frame presented");
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = _backend->Now() - start;
     ++_statistics.drawn;
     _statistics.drawSeconds += seconds;
     _statistics.longestDraw = std::max(_statistics.longestDraw, seconds);
@@ -165,9 +165,9 @@ void Application::ReportStatistics(double now) {
 
 int Application::Run() {
     if (const char* every = std::getenv("DECANT_FRAME_STATS")) SetFrameStatistics(std::atof(every));
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const auto seconds = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    // The backend's clock, from the loop's start (the first frame's delta is 0 whatever it reads).
+    const double start = _backend->Now();
+    const auto seconds = [this, start] { return _backend->Now() - start; };
     while (!_quitRequested) {
         const double next = RunPacedFrame(seconds());
         if (_quitRequested) break;

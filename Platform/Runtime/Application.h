@@ -4,11 +4,11 @@
 // event pump) -> component updates -> routines whose wait ended -> tweens -> late updates ->
 // end-of-frame waits -> drawing -> deferred destruction and scene loads.
 //
-// The backend is what the device provides: a window with its event pump and renderer, or nothing
-// at all for headless runs. Run() paces real frames (RunPacedFrame): a frame is drawn only when
+// The backend is what the device provides (Backend.h): a window with its event pump, renderer and
+// clock, or nothing at all for headless runs. Run() paces real frames (RunPacedFrame): a frame is drawn only when
 // something in it asked to be seen (FrameDemand.h), at the target frame rate while things move, at
 // the ambient rate while only ambient effects do; between frames the loop waits in the backend,
-// which returns at once on input. RunFrame() advances one frame by a given delta and always draws
+// which returns at once on input; the loop's time is the backend's clock. RunFrame() advances one frame by a given delta and always draws
 // it (the headless virtual clock uses it, so headless runs stay frame by frame).
 #pragma once
 
@@ -16,28 +16,13 @@
 #include <string>
 
 #include "Platform/Core/Event.h"
+#include "Platform/Runtime/Backend.h"
 #include "Platform/Runtime/FramePacer.h"
 
 namespace Platform {
 
 enum class RuntimePlatform { LinuxDesktop, WindowsDesktop, MacDesktop, Android, IPhone, WebGL };
 std::string_view EnumName(RuntimePlatform platform);
-
-class FrameBackend {
-public:
-    virtual ~FrameBackend() = default;
-    // Input of the frame: turns device events into touches, pause notifications and quit requests.
-    virtual void PollEvents() {}
-    // Draws the world and the canvases, then presents.
-    virtual void Draw() {}
-    virtual void SetScreenSleepAllowed(bool /*allowed*/) {}
-    virtual void OnTargetFrameRateChanged(int /*framesPerSecond*/) {}
-    // False while nothing drawn could be seen (a hidden or minimised window): the paced loop
-    // then draws nothing.
-    virtual bool CanBeSeen() const { return true; }
-    // Between paced frames: returns after the seconds, or earlier when the device has an event.
-    virtual void WaitForEvents(double seconds);
-};
 
 class Application {
 public:
@@ -50,8 +35,10 @@ public:
     static Application& Get();
     static bool Exists();
 
-    void SetBackend(std::unique_ptr<FrameBackend> backend);
-    FrameBackend* backend() const { return _backend.get(); }
+    // The device this application runs on (Backend.h lists what it provides); null goes back to
+    // a NullBackend. The previous backend is destroyed after its waker is removed.
+    void SetBackend(std::unique_ptr<Backend> backend);
+    Backend& backend() const { return *_backend; }
 
     // One frame by the delta, drawn whatever it asked for.
     void RunFrame(double deltaSeconds);
@@ -100,7 +87,7 @@ private:
     void DrawPaced(double now);
     void ReportStatistics(double now);
 
-    std::unique_ptr<FrameBackend> _backend;
+    std::unique_ptr<Backend> _backend;
     FramePacer _pacer;
     FrameStatistics _statistics;
     bool _presentedOnce = false;

@@ -12,6 +12,7 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/AtomicFile.h"
+#include "Platform/Runtime/Backend.h"
 
 namespace Platform {
 namespace {
@@ -20,7 +21,6 @@ struct State {
     std::mutex mutex;
     std::optional<std::filesystem::path> resolved;
     std::optional<std::filesystem::path> overridden;
-    std::function<std::filesystem::path()> platformDefault;
     int lockFd = -1;  // open for the process's life: closing it would give the lock up
 };
 
@@ -32,10 +32,7 @@ State& GetState() {
 std::filesystem::path Resolve(State& state) {
     if (state.overridden) return *state.overridden;
     if (const char* env = std::getenv("DECANT_DATA_DIR"); env && *env) return env;
-    if (state.platformDefault) {
-        auto path = state.platformDefault();
-        if (!path.empty()) return path;
-    }
+    if (auto path = Backend::Current().DefaultDataDirectory(); !path.empty()) return path;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "Decant";
     if (const char* home = std::getenv("HOME"); home && *home) {
         return std::filesystem::path(home) / ".local" / "share" / "Decant";
@@ -71,13 +68,6 @@ void DataDirectory::Reset() {
     auto& state = GetState();
     std::lock_guard lock(state.mutex);
     state.overridden.reset();
-    state.resolved.reset();
-}
-
-void DataDirectory::SetPlatformDefault(std::function<std::filesystem::path()> provider) {
-    auto& state = GetState();
-    std::lock_guard lock(state.mutex);
-    state.platformDefault = std::move(provider);
     state.resolved.reset();
 }
 

@@ -1,11 +1,10 @@
 // The per-application data directory, where every save, the preferences and the local SDK sinks
 // live. Resolved once: an explicit override (the --data-dir argument or a test's fixture), then
-// DECANT_DATA_DIR, then the window backend's preference path when one registered it, then the XDG
+// DECANT_DATA_DIR, then the backend's default (Backend::DefaultDataDirectory), then the XDG
 // data home ("$XDG_DATA_HOME/Decant", or "~/.local/share/Decant").
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace Platform {
@@ -19,8 +18,6 @@ public:
     static void Override(const std::filesystem::path& directory);
     // Forgets any resolution so the next Path() resolves again (tests).
     static void Reset();
-    // The window backend offers its preference path; used when nothing explicit was given.
-    static void SetPlatformDefault(std::function<std::filesystem::path()> provider);
 
     // Takes the directory for this process until it ends: an advisory lock on LOCK_FILE_NAME in
     // it, so that a second copy of the game on the same directory cannot put saves back. Writes

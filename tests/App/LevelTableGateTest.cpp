@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Platform/Core/Log.h"
-#include "Platform/Runtime/ErrorDialog.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Routines.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/LevelLineParser.h"
+#include "Support/RecordingBackend.h"
 #include "Support/ScopedLevelTable.h"
 
 using namespace Platform;
@@ -61,15 +61,10 @@ std::string ThirtyFlasks() {
     return line;
 }
 
+// No application exists while the gate runs: its dialog goes to the device backend.
 struct DialogRecorder {
-    std::vector<std::string> messages;
-    DialogRecorder() {
-        ErrorDialog::SetPresenter([this](const std::string&, const std::string& p_message) {
-            messages.push_back(p_message);
-            return true;
-        });
-    }
-    ~DialogRecorder() { ErrorDialog::SetPresenter({}); }
+    TestSupport::ScopedDevice device;
+    const std::vector<std::string>& messages = device->dialogs;
 };
 
 struct BadTable {

@@ -9,6 +9,7 @@
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
+#include "Platform/Runtime/NullBackend.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Runtime/Tween.h"
@@ -17,10 +18,13 @@ using namespace Platform;
 
 namespace {
 
-class CountingBackend : public FrameBackend {
+std::atomic<int> g_pacedFramesWakes{0};
+
+class CountingBackend : public NullBackend {
 public:
     void Draw() override { ++drawn; }
     bool CanBeSeen() const override { return visible; }
+    WakeFunction Waker() const override { return [] { ++g_pacedFramesWakes; }; }
     int drawn = 0;
     bool visible = true;
 };
@@ -145,17 +149,14 @@ TEST_F(PacedFrames, AStrayRequestDrawsOneFrameAndTheLoopGoesBackToIdle) {
 }
 
 TEST_F(PacedFrames, WorkHandedOverFromAnotherThreadWakesTheLoopAndIsDrawn) {
-    static std::atomic<int> wakes{0};
-    wakes = 0;
-    FrameDemand::SetWaker([] { ++wakes; });
+    g_pacedFramesWakes = 0;
     RunFor(0.5);
     const int before = device->drawn;
     std::thread worker([] { FrameDemand::Wake(); });
     worker.join();
-    EXPECT_EQ(wakes.load(), 1);  // the backend's wait was cut short
+    EXPECT_EQ(g_pacedFramesWakes.load(), 1);  // the backend's wait was cut short
     app.RunPacedFrame(now);
     EXPECT_EQ(device->drawn, before + 1);
-    FrameDemand::SetWaker(nullptr);
 }
 
 TEST_F(PacedFrames, HeadlessFramesAreAllDrawn) {

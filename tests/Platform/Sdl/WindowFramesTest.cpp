@@ -13,7 +13,7 @@
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/FrameDemand.h"
-#include "Platform/Sdl/SdlWindowBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 #include "Scripts/Flask.h"
 #include "Scripts/LevelController.h"
 #include "Support/OverlayGame.h"
@@ -31,7 +31,7 @@ protected:
         game.app.AdvanceSeconds(3.0);  // the level's entry has played out
         WindowSettings settings;
         settings.audio = false;
-        auto backend = SdlWindowBackend::Create(settings);
+        auto backend = SdlBackend::OpenWindow(settings);
         ASSERT_TRUE(backend);
         window = backend.get();
         game.app.SetBackend(std::move(backend));
@@ -41,7 +41,6 @@ protected:
     void TearDown() override {
         game.app.SetBackend(nullptr);  // closes the window
         window = nullptr;
-        DataDirectory::SetPlatformDefault({});
         Screen::SetSize(_screen.width, _screen.height);
         Screen::SetDpi(_screen.dpi);
         Screen::SetSafeArea(std::nullopt);
@@ -84,7 +83,7 @@ protected:
     }
 
     TestSupport::OverlayGame game;
-    SdlWindowBackend* window = nullptr;
+    SdlBackend* window = nullptr;
     double now = 0;  // when the loop asked for its next frame
     double ran = 0;  // when the last frame ran
 

@@ -1,21 +1,22 @@
-#include "Platform/Sdl/SdlWindowBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include <SDL.h>
 
 #include "Platform/Audio/AudioMixer.h"
 #include "Platform/Core/Log.h"
+#include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/Screen.h"
 #include "Platform/Input/Input.h"
-#include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/FrameDemand.h"
-#include "Platform/Runtime/Time.h"
 #include "Platform/Sdl/SdlAudioDevice.h"
-#include "Platform/Sdl/SdlErrorDialog.h"
+#include "Platform/Sdl/SdlFontFace.h"
 #include "Platform/Sdl/SdlRenderBackend.h"
-#include "Platform/Sdl/SdlServices.h"
 
 namespace Platform {
 namespace {
@@ -45,9 +46,19 @@ void PushWakeEvent() {
     event.type = g_wakeEvent;
     SDL_PushEvent(&event);  // thread-safe; a full queue wakes the loop anyway
 }
+
+double SdlSteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
-std::filesystem::path SdlWindowBackend::PreferencePath() {
+SdlBackend::SdlBackend(bool showErrorDialogs) : _showErrorDialogs(showErrorDialogs) {}
+
+std::unique_ptr<SdlBackend> SdlBackend::WithoutWindow(bool showErrorDialogs) {
+    return std::unique_ptr<SdlBackend>(new SdlBackend(showErrorDialogs));
+}
+
+std::filesystem::path SdlBackend::PreferencePath() {
     char* path = SDL_GetPrefPath("", "Decant");
     if (!path) return {};
     std::filesystem::path result(path);
@@ -55,7 +66,7 @@ std::filesystem::path SdlWindowBackend::PreferencePath() {
     return result;
 }
 
-std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const WindowSettings& settings) {
+std::unique_ptr<SdlBackend> SdlBackend::OpenWindow(const WindowSettings& settings) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive once, as fingers
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off explicitly while the game asks
@@ -73,8 +84,8 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const WindowSettings&
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SdlServices::Install();
-    std::unique_ptr<SdlWindowBackend> backend(new SdlWindowBackend());
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(true));
+    backend->_videoStarted = true;
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (settings.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
@@ -92,26 +103,48 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const WindowSettings&
         backend->_audio = std::make_unique<SdlAudioDevice>(AudioMixer::Shared());
         backend->_audio->Open();
     }
-    DataDirectory::SetPlatformDefault([] { return PreferencePath(); });
-    SdlErrorDialog::Register(backend->_window);
     if (g_wakeEvent == static_cast<Uint32>(-1)) g_wakeEvent = SDL_RegisterEvents(1);
-    if (g_wakeEvent != static_cast<Uint32>(-1)) FrameDemand::SetWaker(PushWakeEvent);
     return backend;
 }
 
-SdlWindowBackend::~SdlWindowBackend() {
-    FrameDemand::SetWaker(nullptr);
-    if (_window) SdlErrorDialog::Unregister();
+SdlBackend::~SdlBackend() {
     _audio.reset();
     _renderer.reset();
     if (_window) SDL_DestroyWindow(_window);
+    if (!_videoStarted) return;
     SDL_EnableScreenSaver();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-RenderBackend* SdlWindowBackend::renderer() { return _renderer.get(); }
+RenderBackend* SdlBackend::renderer() { return _renderer.get(); }
 
-void SdlWindowBackend::SetScreenSleepAllowed(bool allowed) {
+bool SdlBackend::AudioDevicePlays() const { return _audio && _audio->IsOpen(); }
+
+std::shared_ptr<FontFace> SdlBackend::OpenFontFace(const std::string& path) { return SdlFontFace::Open(path); }
+
+std::shared_ptr<RenderBackend> SdlBackend::CreateOffscreenRenderer(int width, int height) {
+    return SdlRenderBackend::Offscreen(width, height);
+}
+
+bool SdlBackend::ShowErrorDialog(const std::string& title, const std::string& message) {
+    if (!_showErrorDialogs) return false;
+    // Over the window when there is one, else a box of its own; SDL reports a failure to show it
+    // (no display), and the message stays in the log only.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), _window) == 0) return true;
+    Log::Warning(std::string("[SdlBackend] SDL could not show the message box: ") + SDL_GetError());
+    return false;
+}
+
+std::filesystem::path SdlBackend::DefaultDataDirectory() { return PreferencePath(); }
+
+double SdlBackend::Now() { return SdlSteadySeconds(); }
+
+Backend::WakeFunction SdlBackend::Waker() const {
+    return _window && g_wakeEvent != static_cast<Uint32>(-1) ? PushWakeEvent : nullptr;
+}
+
+void SdlBackend::SetScreenSleepAllowed(bool allowed) {
+    if (!_videoStarted) return;
     if (allowed) {
         SDL_EnableScreenSaver();
     } else {
@@ -119,18 +152,22 @@ void SdlWindowBackend::SetScreenSleepAllowed(bool allowed) {
     }
 }
 
-bool SdlWindowBackend::CanBeSeen() const {
+bool SdlBackend::CanBeSeen() const {
     if (_minimised || !_window) return false;
     return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
-void SdlWindowBackend::WaitForEvents(double seconds) {
+void SdlBackend::WaitForEvents(double seconds) {
+    if (!_window) {
+        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return;
+    }
     // Whole milliseconds, rounded down: waking a fraction early costs nothing, late costs a frame.
     const int milliseconds = static_cast<int>(seconds * 1000.0);
     if (milliseconds > 0) SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
-void SdlWindowBackend::UpdateScreen() {
+void SdlBackend::UpdateScreen() {
     _renderer->RefreshSize();
     Screen::SetSize(std::max(1, _renderer->Width()), std::max(1, _renderer->Height()));
     float dpi = 0.0f;
@@ -139,7 +176,7 @@ void SdlWindowBackend::UpdateScreen() {
     Screen::SetSafeArea(std::nullopt);  // a desktop window has no cut-outs
 }
 
-Vec2 SdlWindowBackend::WindowToScreen(int x, int y) const {
+Vec2 SdlBackend::WindowToScreen(int x, int y) const {
     int windowWidth = 1, windowHeight = 1;
     SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
     const float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, windowWidth));
@@ -147,7 +184,8 @@ Vec2 SdlWindowBackend::WindowToScreen(int x, int y) const {
     return {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy};
 }
 
-void SdlWindowBackend::CollectEvents() {
+void SdlBackend::CollectEvents() {
+    if (!_window) return;
     auto setPaused = [this]() { Application::NotifyPause(_minimised || !_focused); };
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -232,7 +270,6 @@ void SdlWindowBackend::CollectEvents() {
             default: break;
         }
     }
-    if (!_audio || !_audio->IsOpen()) AudioMixer::Shared().Advance(Time::unscaledDeltaTime());
 }
 
 }  // namespace Platform

@@ -174,8 +174,14 @@ std::string CompareRestFrames(const std::vector<std::uint8_t>& expected, const s
     if (expected.size() != actual.size()) return "sizes differ";
     int differing = 0;
     std::size_t first = 0;
+    // A shape drawn from the renderer's texture cache may differ by its rounding (two levels a
+    // channel) from the same shape drawn afresh, and which frames hit the cache depends on how many
+    // were drawn; a frame that was never redrawn differs by far more.
+    constexpr int kCacheRounding = 2;
     for (std::size_t i = 0; i < expected.size(); i += 4) {
-        if (std::equal(expected.begin() + i, expected.begin() + i + 4, actual.begin() + i)) continue;
+        const bool same = std::equal(expected.begin() + i, expected.begin() + i + 4, actual.begin() + i,
+                                     [](std::uint8_t a, std::uint8_t b) { return std::abs(a - b) <= kCacheRounding; });
+        if (same) continue;
         if (differing++ == 0) first = i / 4;
     }
     if (differing == 0) return "";

@@ -23,6 +23,8 @@ namespace Platform {
 enum class RuntimePlatform { LinuxDesktop, WindowsDesktop, MacDesktop, Android, IPhone, WebGL };
 std::string_view EnumName(RuntimePlatform platform);
 
+class RuntimeContext;
+
 class FrameBackend {
 public:
     virtual ~FrameBackend() = default;
@@ -100,6 +102,9 @@ private:
     void DrawPaced(double now);
     void ReportStatistics(double now);
 
+    // The engine's state for this application's lifetime (RuntimeContext.h); first, so it is
+    // made before and freed after everything below.
+    std::unique_ptr<RuntimeContext> _context;
     std::unique_ptr<FrameBackend> _backend;
     FramePacer _pacer;
     FrameStatistics _statistics;

@@ -31,10 +31,10 @@ int Run(const DemoOptions& options) {
         return 0;
     }
 
+    Platform::Application app;  // first: the window reports its screen into the app's runtime context
     auto window = Platform::SdlBackend::OpenWindow();
     if (!window) return 1;
     Platform::SoundSynth::Prepare();
-    Platform::Application app;
     app.SetBackend(std::move(window));
     Platform::Application::SetTargetFrameRate(60);
     Platform::Application::SetScreenSleepAllowed(false);

@@ -145,10 +145,10 @@ int RunHeadless(const Options& options) {
 }
 
 int RunWindow(const Options& options) {
+    Platform::Application app;  // first: the window reports its screen into the app's runtime context
     auto window = Platform::SdlBackend::OpenWindow();
     if (!window) return 1;
     Platform::SoundSynth::Prepare();
-    Platform::Application app;
     app.SetBackend(std::move(window));
     if (const int refused = LevelTableGate::Check()) return refused;
     LoadBoot();

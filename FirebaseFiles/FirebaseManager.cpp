@@ -18,8 +18,6 @@ struct FirebaseManager::StartState {
     FirebaseManager* owner = nullptr;
 };
 
-FirebaseManager* FirebaseManager::Instance = nullptr;
-
 namespace {
 
 std::string RedLine(std::string_view head, const std::exception& error) {

@@ -16,10 +16,11 @@
 #include <string_view>
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 
 class FirebaseManager : public Platform::Component {
 public:
-    static FirebaseManager* Instance;
+    static inline Platform::ContextInstance<FirebaseManager> Instance;
 
     FirebaseManager();
     ~FirebaseManager() override;

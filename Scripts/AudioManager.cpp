@@ -6,8 +6,6 @@
 
 using namespace Platform;
 
-AudioManager* AudioManager::Instance = nullptr;
-
 std::string_view EnumName(E_SoundType p_type) {
     switch (p_type) {
         case E_SoundType::none: return "none";

@@ -11,6 +11,7 @@
 
 #include "Platform/Audio/AudioClip.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Object.h"
 
 namespace Platform {
@@ -42,7 +43,7 @@ struct AudioData {
 
 class AudioManager : public Platform::Component {
 public:
-    static AudioManager* Instance;
+    static inline Platform::ContextInstance<AudioManager> Instance;
 
     // Scene data.
     Platform::Handle<Platform::AudioSource> sfxSource;

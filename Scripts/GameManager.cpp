@@ -22,8 +22,6 @@
 
 using namespace Platform;
 
-GameManager* GameManager::Instance = nullptr;
-
 std::string_view EnumName(E_GameEnvironmentType p_type) {
     switch (p_type) {
         case E_GameEnvironmentType::none: return "none";

@@ -20,6 +20,7 @@
 
 #include "Platform/Core/Event.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Routine.h"
 #include "Platform/Runtime/Routines.h"
 
@@ -43,7 +44,7 @@ public:
     // through its two BOOT_STEP_DELAY pauses without waiting. Never set on a player's path.
     static inline bool skipFixedBootWaitsForMeasurement = false;
 
-    static GameManager* Instance;
+    static inline Platform::ContextInstance<GameManager> Instance;
 
     // Scene data.
     E_GameEnvironmentType gameEnvironmentType = E_GameEnvironmentType::none;

@@ -37,8 +37,6 @@
 
 using namespace Platform;
 
-LevelController* LevelController::Instance = nullptr;
-
 namespace {
 
 float OrthographicSize() {

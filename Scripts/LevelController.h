@@ -20,6 +20,7 @@
 #include "Platform/Core/Event.h"
 #include "Platform/Core/Math.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Object.h"
 #include "Platform/Runtime/Routine.h"
 #include "Platform/Runtime/Routines.h"
@@ -43,7 +44,7 @@ public:
     static constexpr float SPACE_BETWEEN_FLASKS_H = LevelLayout::SPACE_BETWEEN_FLASKS_H;
     static constexpr float SPACE_BETWEEN_FLASKS_V = LevelLayout::SPACE_BETWEEN_FLASKS_V;
 
-    static LevelController* Instance;
+    static inline Platform::ContextInstance<LevelController> Instance;
     // Raised with the flask picked up, or after an accepted pour with the receiver.
     static inline Platform::Event<Flask*> onFlaskTouched;
     // Raised with the flask picked up; with none when it is put down or has poured.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Scripts/Art/FlaskGeometry.h"
 #include "Scripts/Flask.h"
 
@@ -37,8 +38,7 @@ bool PourCorridor::Overlaps(const PourCorridor& p_other) const {
 }
 
 std::vector<PourAirspace::Entry>& PourAirspace::Entries() {
-    static std::vector<Entry> entries;
-    return entries;
+    return Platform::ContextValue<struct PourAirspaceEntries, std::vector<Entry>>();
 }
 
 void PourAirspace::DropDead() {

@@ -49,7 +49,6 @@ void BM_EmptyFrame(benchmark::State& state) {
     UseSoftwareRenderer(app, static_cast<int>(state.range(0)));
     DiagnosticScene::BuildEmpty();
     for (auto _ : state) app.AdvanceFrames(1);
-    Screen::Reset();
 }
 BENCHMARK(BM_EmptyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -72,7 +71,6 @@ void BM_EighteenFlasks(benchmark::State& state) {
     state.counters["x_empty"] = frame / empty;
     state.counters["triangles"] = presentation->renderer()->LastFrameStats().triangles;
     state.counters["draw_calls"] = presentation->renderer()->LastFrameStats().drawCalls;
-    Screen::Reset();
 }
 BENCHMARK(BM_EighteenFlasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -90,7 +88,6 @@ void BM_EighteenFlasksWithoutPixels(benchmark::State& state) {
     DiagnosticScene::BuildGrid(18);
     app.AdvanceFrames(20);
     for (auto _ : state) app.AdvanceFrames(1);
-    Screen::Reset();
 }
 BENCHMARK(BM_EighteenFlasksWithoutPixels)->Unit(benchmark::kMillisecond);
 
@@ -109,7 +106,6 @@ void BM_SdlSoftware(benchmark::State& state) {
     }
     app.AdvanceFrames(5);
     for (auto _ : state) app.AdvanceFrames(1);
-    Screen::Reset();
 }
 BENCHMARK(BM_SdlSoftware)->Arg(0)->Arg(18)->Unit(benchmark::kMillisecond);
 
@@ -142,7 +138,6 @@ void BM_EighteenFlasksInAWindow(benchmark::State& state) {
     state.counters["empty_ms"] = empty.wallMs;
     state.counters["empty_cpu_ms"] = empty.cpuMs;
     state.counters["x_empty"] = grid.wallMs / empty.wallMs;
-    Screen::Reset();
 }
 BENCHMARK(BM_EighteenFlasksInAWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -98,7 +98,6 @@ double SoftwareFrameWithout() {
     BuildLevel(app, levels, false);
     app.AdvanceFrames(10);
     const double ms = FrameMilliseconds(app, 200);
-    Screen::Reset();
     return ms;
 }
 
@@ -121,7 +120,6 @@ void BM_SixteenFlasksWithTheOverlay(benchmark::State& state) {
     state.counters["without_overlay_ms"] = without;
     state.counters["x_without"] = with / without;
     state.counters["overlay_share"] = (with - without) / with;
-    Screen::Reset();
 }
 BENCHMARK(BM_SixteenFlasksWithTheOverlay)->Unit(benchmark::kMillisecond);
 
@@ -147,7 +145,6 @@ void BM_SixteenFlasksWithTheOverlayInAWindow(benchmark::State& state) {
     state.counters["with_overlay_cpu_ms"] = with.cpuMs;
     state.counters["without_overlay_cpu_ms"] = without.cpuMs;
     state.counters["overlay_share"] = (with.wallMs - without.wallMs) / with.wallMs;
-    Screen::Reset();
 }
 BENCHMARK(BM_SixteenFlasksWithTheOverlayInAWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -166,7 +163,6 @@ double AllocationsPerFrame(bool p_overlay) {
     const long long before = gAllocations.load();
     app.AdvanceFrames(frames);
     const long long after = gAllocations.load();
-    Screen::Reset();
     return static_cast<double>(after - before) / frames;
 }
 

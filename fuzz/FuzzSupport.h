@@ -19,6 +19,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 // A broken contract is a finding: libFuzzer keeps the input that caused the abort.
 #define FUZZ_CHECK(condition, message)                                                              \
@@ -77,8 +78,12 @@ private:
     std::filesystem::path _path;
 };
 
+// The runtime context of a target that needs no frame loop (preferences, the request counter),
+// made at start-up and never destroyed; App() brings its own on top.
+inline void Context() { static auto* context = new Platform::RuntimeContext(); (void)context; }
+
 // The process's headless app, made on first use (before any object a target keeps). Never
-// destroyed: the world it tears down is itself a static, gone by then at exit.
+// destroyed: it lasts as long as the process.
 inline Platform::HeadlessApp& App() {
     static auto* app = new Platform::HeadlessApp(60.0);
     return *app;

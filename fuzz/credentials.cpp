@@ -24,6 +24,7 @@ DataManager* g_manager = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     g_directory = new FuzzSupport::ScratchDataDirectory();
     FuzzSupport::App();
     g_manager = Platform::GameObject::Create("DataManager")->AddComponent<DataManager>();

@@ -53,6 +53,7 @@ bool IsReserved(const std::string& key) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     return 0;
 }
 

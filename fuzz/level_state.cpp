@@ -71,6 +71,7 @@ std::vector<FlaskData> Board(const LevelData& level) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     g_directory = new FuzzSupport::ScratchDataDirectory();
     using C = E_FillColor;
     g_templates.emplace_back(std::vector<FlaskData>{FlaskData({C::pink, C::red, C::pink, C::red}),

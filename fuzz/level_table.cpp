@@ -129,6 +129,7 @@ void CheckRefusal(std::string_view line, int lineIndex, const std::string& error
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     g_directory = new FuzzSupport::ScratchDataDirectory();
     return 0;
 }

@@ -76,6 +76,7 @@ std::set<std::string> LinesLoggedFor(const std::string& message) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     g_directory = new FuzzSupport::ScratchDataDirectory();
     FuzzSupport::App();
     APIManager::forceOffline = true;

@@ -19,6 +19,7 @@ FuzzSupport::ScratchDataDirectory* g_directory = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     g_directory = new FuzzSupport::ScratchDataDirectory();
     return 0;
 }

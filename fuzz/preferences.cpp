@@ -38,6 +38,7 @@ Read ReadKey(const std::string& key) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     g_directory = new FuzzSupport::ScratchDataDirectory();
     return 0;
 }

@@ -43,6 +43,7 @@ bool Same(const Records& a, const Records& b) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     g_directory = new FuzzSupport::ScratchDataDirectory();
     return 0;
 }

@@ -40,6 +40,7 @@ AdsRevenueSO Registry() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::QuietLog();
+    FuzzSupport::Context();
     // Local time is the stored dates' scale: one zone for every run.
     ::setenv("TZ", "UTC", 1);
     ::tzset();

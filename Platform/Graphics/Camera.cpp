@@ -4,14 +4,14 @@
 
 #include "Platform/Core/Assert.h"
 #include "Platform/Graphics/Screen.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/Transform.h"
 
 namespace Platform {
 
 namespace {
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    return ContextValue<struct CameraLiveCameras, std::vector<Camera*>>();
 }
 }  // namespace
 

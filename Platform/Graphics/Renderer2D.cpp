@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "Platform/Graphics/DrawSequence.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 namespace Platform {
 
 namespace {
 std::vector<Renderer2D*>& Renderers() {
-    static std::vector<Renderer2D*> renderers;
-    return renderers;
+    return ContextValue<struct Renderer2DLiveRenderers, std::vector<Renderer2D*>>();
 }
 }  // namespace
 

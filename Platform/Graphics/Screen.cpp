@@ -1,35 +1,38 @@
 #include "Platform/Graphics/Screen.h"
 
 #include "Platform/Core/Assert.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 namespace Platform {
 
+Screen::State& Screen::S() { return RuntimeContext::Current().Get<State>(); }
+
 Rect Screen::safeArea() {
-    if (_safeArea) return *_safeArea;
-    return {0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)};
+    if (S()._safeArea) return *S()._safeArea;
+    return {0.0f, 0.0f, static_cast<float>(S()._width), static_cast<float>(S()._height)};
 }
 
 void Screen::SetSize(int width, int height) {
     DECANT_ASSERT(width > 0 && height > 0, "Screen::SetSize: the size must be positive");
-    _width = width;
-    _height = height;
+    S()._width = width;
+    S()._height = height;
 }
 
 void Screen::NotifySizeIfChanged() {
-    if (_width == _notifiedWidth && _height == _notifiedHeight) return;
-    const bool firstSeen = _notifiedWidth == 0;
-    _notifiedWidth = _width;
-    _notifiedHeight = _height;
+    if (S()._width == S()._notifiedWidth && S()._height == S()._notifiedHeight) return;
+    const bool firstSeen = S()._notifiedWidth == 0;
+    S()._notifiedWidth = S()._width;
+    S()._notifiedHeight = S()._height;
     if (!firstSeen) OnSizeChanged.Raise();
 }
 
 void Screen::Reset() {
-    _notifiedWidth = 0;
-    _notifiedHeight = 0;
-    _width = 1080;
-    _height = 1920;
-    _dpi = 160.0f;
-    _safeArea.reset();
+    S()._notifiedWidth = 0;
+    S()._notifiedHeight = 0;
+    S()._width = 1080;
+    S()._height = 1920;
+    S()._dpi = 160.0f;
+    S()._safeArea.reset();
 }
 
 }  // namespace Platform

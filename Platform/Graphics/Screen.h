@@ -14,9 +14,9 @@ namespace Platform {
 
 class Screen {
 public:
-    static int width() { return _width; }
-    static int height() { return _height; }
-    static float dpi() { return _dpi; }
+    static int width() { return S()._width; }
+    static int height() { return S()._height; }
+    static float dpi() { return S()._dpi; }
     static Rect safeArea();
 
     // Raised when the screen's size has changed (a window resized, a device rotated): at the
@@ -27,22 +27,25 @@ public:
 
     // Backend side.
     static void SetSize(int width, int height);
-    static void SetDpi(float dpi) { _dpi = dpi; }
+    static void SetDpi(float dpi) { S()._dpi = dpi; }
     // A device's safe area; nullopt means the whole screen.
-    static void SetSafeArea(std::optional<Rect> area) { _safeArea = area; }
+    static void SetSafeArea(std::optional<Rect> area) { S()._safeArea = area; }
     // The frame's host calls this once per frame, after the device's events: raises
     // OnSizeChanged when the size differs from the one it last saw.
     static void NotifySizeIfChanged();
     static void Reset();
 
 private:
-    static inline int _width = 1080;
-    static inline int _height = 1920;
-    static inline float _dpi = 160.0f;
-    static inline std::optional<Rect> _safeArea;
-    // The size NotifySizeIfChanged last saw; 0 before it first ran.
-    static inline int _notifiedWidth = 0;
-    static inline int _notifiedHeight = 0;
+    struct State {
+        int _width = 1080;
+        int _height = 1920;
+        float _dpi = 160.0f;
+        std::optional<Rect> _safeArea{};
+        // The size NotifySizeIfChanged last saw; 0 before it first ran.
+        int _notifiedWidth = 0;
+        int _notifiedHeight = 0;
+    };
+    static State& S();
 };
 
 }  // namespace Platform

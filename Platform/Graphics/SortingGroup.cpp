@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "Platform/Graphics/DrawSequence.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 namespace Platform {
 
 namespace {
 std::vector<SortingGroup*>& Groups() {
-    static std::vector<SortingGroup*> groups;
-    return groups;
+    return ContextValue<struct SortingGroupLiveGroups, std::vector<SortingGroup*>>();
 }
 }  // namespace
 

@@ -4,14 +4,14 @@
 
 #include "Platform/Core/Assert.h"
 #include "Platform/Graphics/Geometry.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/Transform.h"
 
 namespace Platform {
 
 namespace {
 std::vector<SpriteMask*>& Masks() {
-    static std::vector<SpriteMask*> masks;
-    return masks;
+    return ContextValue<struct SpriteMaskLiveMasks, std::vector<SpriteMask*>>();
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Runtime/FrameDemand.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Sdk/AdDisplay.h"
 #include "Platform/Sdk/AdMediationSdk.h"
@@ -197,7 +198,7 @@ void AdOverlay::BeginFrame() {
     display->Tick(Time::unscaledTimeAsDouble());
     // The window draws only frames that changed: a banner coming, going or changing is one, and
     // a card is drawn every frame while it is up (its countdown runs).
-    static std::string shownBanner;
+    std::string& shownBanner = ContextValue<struct AdOverlayShownBanner, std::string>();
     const auto banner = display->ShownBanner();
     std::string nowShown = banner ? banner->networkName + '\n' + banner->creative + '\n' +
                                         std::to_string(banner->creativeIndex) + (banner->adaptive ? "a" : "")
@@ -206,7 +207,7 @@ void AdOverlay::BeginFrame() {
         shownBanner = std::move(nowShown);
         FrameDemand::Request();
     }
-    static bool cardShown = false;
+    bool& cardShown = ContextValue<struct AdOverlayCardShown, bool>();
     const bool card = display->ShownCard().has_value();
     if (card || card != cardShown) FrameDemand::Request();
     cardShown = card;

@@ -5,14 +5,14 @@
 
 #include "Platform/Core/Assert.h"
 #include "Platform/Core/Polygon.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/Transform.h"
 
 namespace Platform {
 
 namespace {
 std::vector<Collider2D*>& Colliders() {
-    static std::vector<Collider2D*> colliders;
-    return colliders;
+    return ContextValue<struct Collider2DLiveColliders, std::vector<Collider2D*>>();
 }
 }  // namespace
 

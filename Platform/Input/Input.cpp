@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "Platform/Core/Assert.h"
+#include "Platform/Runtime/RuntimeContext.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 namespace Platform {
+
+Input::State& Input::S() { return RuntimeContext::Current().Get<State>(); }
 
 std::string_view EnumName(TouchPhase phase) {
     switch (phase) {
@@ -116,24 +120,19 @@ void TouchTracker::Clear() {
 
 namespace {
 TouchTracker& Tracker() {
-    static TouchTracker tracker;
-    return tracker;
+    return ContextValue<struct InputTracker, TouchTracker>();
 }
 std::vector<PointerEvent>& Queue() {
-    static std::vector<PointerEvent> queue;
-    return queue;
+    return ContextValue<struct InputQueue, std::vector<PointerEvent>>();
 }
 std::vector<PointerEvent>& Deferred() {  // simulated releases waiting for the next frame
-    static std::vector<PointerEvent> deferred;
-    return deferred;
+    return ContextValue<struct InputDeferred, std::vector<PointerEvent>>();
 }
 std::vector<KeyPress>& QueuedKeys() {
-    static std::vector<KeyPress> keys;
-    return keys;
+    return ContextValue<struct InputQueuedKeys, std::vector<KeyPress>>();
 }
 std::vector<KeyPress>& FrameKeys() {
-    static std::vector<KeyPress> keys;
-    return keys;
+    return ContextValue<struct InputFrameKeys, std::vector<KeyPress>>();
 }
 }  // namespace
 
@@ -156,8 +155,8 @@ void Input::QueueEvent(const PointerEvent& event) {
 }
 
 void Input::SetMousePosition(Vec2 position) {
-    _mousePosition = position;
-    _mousePresent = true;
+    S()._mousePosition = position;
+    S()._mousePresent = true;
 }
 
 void Input::BeginFrame() {
@@ -182,8 +181,8 @@ void Input::Reset() {
     Deferred().clear();
     QueuedKeys().clear();
     FrameKeys().clear();
-    _mousePresent = false;
-    _mousePosition = {};
+    S()._mousePresent = false;
+    S()._mousePosition = {};
 }
 
 void Input::SimulateTap(Vec2 screenPosition) {

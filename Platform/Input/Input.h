@@ -83,8 +83,8 @@ public:
     static const std::vector<Touch>& touches();
 
     // Where the mouse is (screen pixels), and whether there is one that has moved over the window.
-    static Vec2 mousePosition() { return _mousePosition; }
-    static bool mousePresent() { return _mousePresent; }
+    static Vec2 mousePosition() { return S()._mousePosition; }
+    static bool mousePresent() { return S()._mousePresent; }
 
     // The key presses of this frame, in the order they came.
     static const std::vector<KeyPress>& keyPresses();
@@ -104,8 +104,11 @@ public:
     static void SimulateTap(Vec2 screenPosition);
 
 private:
-    static inline Vec2 _mousePosition;
-    static inline bool _mousePresent = false;
+    struct State {
+        Vec2 _mousePosition{};
+        bool _mousePresent = false;
+    };
+    static State& S();
 };
 
 }  // namespace Platform

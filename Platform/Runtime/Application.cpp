@@ -10,6 +10,7 @@
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/NullBackend.h"
 #include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Runtime/Tween.h"
@@ -18,10 +19,7 @@
 namespace Platform {
 namespace {
 Application* g_current = nullptr;
-int g_targetFrameRate = 60;
-bool g_screenSleepAllowed = true;
-bool g_paused = false;
-RuntimePlatform g_platform =
+constexpr RuntimePlatform kThisPlatform =
 #if defined(__ANDROID__)
     RuntimePlatform::Android;
 #elif defined(__EMSCRIPTEN__)
@@ -33,6 +31,14 @@ RuntimePlatform g_platform =
 #else
     RuntimePlatform::LinuxDesktop;
 #endif
+// The application-wide switches, kept in the runtime context.
+struct ApplicationSwitches {
+    int targetFrameRate = 60;
+    bool screenSleepAllowed = true;
+    bool paused = false;
+    RuntimePlatform platform = kThisPlatform;
+};
+ApplicationSwitches& Switches() { return RuntimeContext::Current().Get<ApplicationSwitches>(); }
 // More fixed steps than this in one frame are dropped, so a long stall cannot spiral.
 constexpr int kMaxFixedStepsPerFrame = 8;
 constexpr double kMaxFrameDelta = 1.0 / 3.0;
@@ -50,16 +56,19 @@ std::string_view EnumName(RuntimePlatform platform) {
     return "LinuxPlayer";
 }
 
-Application::Application() {
+Application::Application() : _context(std::make_unique<RuntimeContext>()) {
     DECANT_ASSERT(!g_current, "only one Application at a time: destroy the previous one first");
     g_current = this;
     _backend = std::make_unique<NullBackend>();
-    _pacer.SetFullRate(g_targetFrameRate);
+    _pacer.SetFullRate(Switches().targetFrameRate);
     FrameDemand::Reset();
 }
 
 Application::~Application() {
     FrameDemand::SetWaker(nullptr);
+    // The world's objects end while the backend they may draw through still exists.
+    _context->DestroyObjects();
+    _backend.reset();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -75,7 +84,7 @@ void Application::SetBackend(std::unique_ptr<Backend> backend) {
     FrameDemand::SetWaker(nullptr);
     std::unique_ptr<Backend> previous = std::exchange(_backend, backend ? std::move(backend) : std::make_unique<NullBackend>());
     previous.reset();
-    _backend->SetScreenSleepAllowed(g_screenSleepAllowed);
+    _backend->SetScreenSleepAllowed(Switches().screenSleepAllowed);
     FrameDemand::SetWaker(_backend->Waker());
 }
 
@@ -185,28 +194,28 @@ void Application::RequestQuit(int exitCode) {
 }
 
 void Application::SetTargetFrameRate(int framesPerSecond) {
-    g_targetFrameRate = framesPerSecond > 0 ? framesPerSecond : 60;
+    Switches().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : 60;
     if (g_current) {
-        g_current->_pacer.SetFullRate(g_targetFrameRate);
-        g_current->_backend->OnTargetFrameRateChanged(g_targetFrameRate);
+        g_current->_pacer.SetFullRate(Switches().targetFrameRate);
+        g_current->_backend->OnTargetFrameRateChanged(Switches().targetFrameRate);
     }
 }
-int Application::TargetFrameRate() { return g_targetFrameRate; }
+int Application::TargetFrameRate() { return Switches().targetFrameRate; }
 
 void Application::SetScreenSleepAllowed(bool allowed) {
-    g_screenSleepAllowed = allowed;
+    Switches().screenSleepAllowed = allowed;
     if (g_current) g_current->_backend->SetScreenSleepAllowed(allowed);
 }
-bool Application::ScreenSleepAllowed() { return g_screenSleepAllowed; }
+bool Application::ScreenSleepAllowed() { return Switches().screenSleepAllowed; }
 
-RuntimePlatform Application::Platform() { return g_platform; }
-void Application::OverridePlatform(RuntimePlatform platform) { g_platform = platform; }
+RuntimePlatform Application::Platform() { return Switches().platform; }
+void Application::OverridePlatform(RuntimePlatform platform) { Switches().platform = platform; }
 
 void Application::NotifyPause(bool paused) {
-    if (g_paused == paused) return;
-    g_paused = paused;
+    if (Switches().paused == paused) return;
+    Switches().paused = paused;
     OnApplicationPause.Raise(paused);
 }
-bool Application::IsPaused() { return g_paused; }
+bool Application::IsPaused() { return Switches().paused; }
 
 }  // namespace Platform

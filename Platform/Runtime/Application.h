@@ -24,6 +24,8 @@ namespace Platform {
 enum class RuntimePlatform { LinuxDesktop, WindowsDesktop, MacDesktop, Android, IPhone, WebGL };
 std::string_view EnumName(RuntimePlatform platform);
 
+class RuntimeContext;
+
 class Application {
 public:
     Application();
@@ -87,6 +89,9 @@ private:
     void DrawPaced(double now);
     void ReportStatistics(double now);
 
+    // The engine's state for this application's lifetime (RuntimeContext.h); first, so it is
+    // made before and freed after everything below.
+    std::unique_ptr<RuntimeContext> _context;
     std::unique_ptr<Backend> _backend;
     FramePacer _pacer;
     FrameStatistics _statistics;

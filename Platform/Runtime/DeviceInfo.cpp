@@ -15,13 +15,13 @@
 
 #include "Platform/Core/Text.h"
 #include "Platform/Runtime/BuildSettings.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 namespace Platform {
 namespace {
 
 DeviceInfo::Overrides& O() {
-    static DeviceInfo::Overrides overrides;
-    return overrides;
+    return ContextValue<struct DeviceInfoOverrides, DeviceInfo::Overrides>();
 }
 
 std::uint64_t Fnv1a(std::string_view text, std::uint64_t seed) {

@@ -2,26 +2,14 @@
 
 #include <cmath>
 
-#include "Platform/Runtime/Routines.h"
-#include "Platform/Runtime/SceneManager.h"
-#include "Platform/Runtime/Time.h"
-#include "Platform/Runtime/Tween.h"
-#include "Platform/Runtime/World.h"
 
 namespace Platform {
 
 HeadlessApp::HeadlessApp(double framesPerSecond) : _framesPerSecond(framesPerSecond > 0 ? framesPerSecond : 60.0) {
-    Time::Reset();
     SetTargetFrameRate(static_cast<int>(std::lround(_framesPerSecond)));
 }
 
-HeadlessApp::~HeadlessApp() {
-    World::Get().DestroyAll();
-    Routines::StopAll();
-    Tweens::KillAll();
-    SceneManager::Reset();
-    Time::Reset();
-}
+HeadlessApp::~HeadlessApp() = default;
 
 int HeadlessApp::FramesFor(double seconds) const {
     return static_cast<int>(std::ceil(seconds * _framesPerSecond - 1e-6));

@@ -1,6 +1,6 @@
 // An application on a virtual clock with no window: tests and headless runs advance it frame by
-// frame. It owns the world's contents for its lifetime: when it ends, every object, routine and
-// tween is destroyed and the clock is reset.
+// frame. Like every Application it owns a fresh runtime context: when it ends, every object,
+// routine and tween is destroyed and the clock, screen and input are gone with it.
 #pragma once
 
 #include <memory>

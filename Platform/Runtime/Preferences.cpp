@@ -7,6 +7,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 namespace Platform {
 namespace {
@@ -19,8 +20,7 @@ struct Store {
 };
 
 Store& S() {
-    static Store store;
-    return store;
+    return ContextValue<struct PreferenceStore, Store>();
 }
 
 std::filesystem::path FilePath() { return DataDirectory::Path() / "preferences.json"; }

@@ -9,6 +9,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/Component.h"
 #include "Platform/Runtime/FrameDemand.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/Time.h"
 
 namespace Platform {
@@ -51,8 +52,7 @@ struct Scheduler {
 };
 
 Scheduler& S() {
-    static Scheduler scheduler;
-    return scheduler;
+    return ContextValue<struct RoutineScheduler, Scheduler>();
 }
 
 void Finish(Task& task) {

@@ -5,6 +5,7 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/FrameDemand.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/World.h"
 
 namespace Platform {
@@ -15,8 +16,7 @@ struct State {
     std::string active;
 };
 State& S() {
-    static State state;
-    return state;
+    return ContextValue<struct SceneManagerState, State>();
 }
 }  // namespace
 

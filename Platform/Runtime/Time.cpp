@@ -1,25 +1,28 @@
 #include "Platform/Runtime/Time.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 namespace Platform {
 
+Time::State& Time::S() { return RuntimeContext::Current().Get<State>(); }
+
 void Time::BeginFrame(double unscaledDelta) {
-    ++_frameCount;
-    _unscaledDeltaTime = unscaledDelta;
-    _unscaledTime += unscaledDelta;
-    _deltaTime = unscaledDelta * _timeScale;
-    _time += _deltaTime;
+    ++S()._frameCount;
+    S()._unscaledDeltaTime = unscaledDelta;
+    S()._unscaledTime += unscaledDelta;
+    S()._deltaTime = unscaledDelta * S()._timeScale;
+    S()._time += S()._deltaTime;
 }
 
 void Time::BeginFixedStep() {
-    _inFixedStep = true;
-    _fixedTime += _fixedDeltaTime;
+    S()._inFixedStep = true;
+    S()._fixedTime += S()._fixedDeltaTime;
 }
 
 void Time::Reset() {
-    _time = _deltaTime = _unscaledTime = _unscaledDeltaTime = _fixedTime = 0;
-    _timeScale = 1;
-    _frameCount = 0;
-    _inFixedStep = _inEndOfFrame = false;
+    S()._time = S()._deltaTime = S()._unscaledTime = S()._unscaledDeltaTime = S()._fixedTime = 0;
+    S()._timeScale = 1;
+    S()._frameCount = 0;
+    S()._inFixedStep = S()._inEndOfFrame = false;
 }
 
 }  // namespace Platform

@@ -11,6 +11,7 @@
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Object.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/Time.h"
 #include "Platform/Runtime/Transform.h"
 #include "Platform/Runtime/TweenCore.h"
@@ -25,8 +26,7 @@ struct Registry {
 };
 
 Registry& R() {
-    static Registry registry;
-    return registry;
+    return ContextValue<struct TweenRegistry, Registry>();
 }
 
 // A tween whose target is a disabled component or sits on an inactive object changes nothing

@@ -7,13 +7,13 @@
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/Tween.h"
 
 namespace Platform {
 
 World& World::Get() {
-    static World world;
-    return world;
+    return RuntimeContext::Current().Get<World>();
 }
 
 void World::SafeCall(Component& component, const char* hook, const std::function<void()>& call) {

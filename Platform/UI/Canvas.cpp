@@ -4,6 +4,7 @@
 
 #include "Platform/Graphics/DrawSequence.h"
 #include "Platform/Graphics/Screen.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/UI/CanvasRaycaster.h"
 #include "Platform/UI/CanvasScaler.h"
 #include "Platform/UI/RectTransform.h"
@@ -12,8 +13,7 @@ namespace Platform::UI {
 
 namespace {
 std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+    return ContextValue<struct CanvasLiveCanvases, std::vector<Canvas*>>();
 }
 }  // namespace
 

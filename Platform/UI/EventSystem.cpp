@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Platform/Input/Input.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/UI/AlphaGroup.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/CanvasRaycaster.h"
@@ -22,13 +23,11 @@ struct PointerState {
 };
 
 std::map<int, PointerState>& Pointers() {
-    static std::map<int, PointerState> pointers;
-    return pointers;
+    return ContextValue<struct EventSystemPointers, std::map<int, PointerState>>();
 }
 
 Handle<GameObject>& Selected() {
-    static Handle<GameObject> selected;
-    return selected;
+    return ContextValue<struct EventSystemSelected, Handle<GameObject>>();
 }
 
 std::vector<PointerHandler*> HandlersOn(GameObject* object) {

@@ -9,6 +9,7 @@
 #include "Platform/Runtime/DeviceInfo.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/Time.h"
 #include "Scripts/API/RequestId.h"
 #include "Scripts/Data/DataManager.h"
@@ -16,7 +17,7 @@
 
 using namespace Platform;
 
-APIManager* APIManager::Instance = nullptr;
+APIManager::State& APIManager::S() { return Platform::RuntimeContext::Current().Get<State>(); }
 
 namespace {
 // Each event starts with one empty handler, so raising one never finds it without handlers.
@@ -46,59 +47,59 @@ void APIManager::Awake() { Instance = this; }
 void APIManager::Start() {
     Instance = this;
     webSocketManager = GetComponent<WebSocketManager>();
-    _logsEnabled = logsEnabled;
+    S()._logsEnabled = logsEnabled;
 }
 
 void APIManager::OnDestroy() {
     if (Instance != this) return;
     // The process-wide state goes back to its start: the next manager begins afresh.
     Instance = nullptr;
-    _initializeHandle = 0;
-    _playerAuthed = playerUpdated = _newUserRegistered = _credentialsRejected = false;
-    _freshReloadAllowed = true;
-    _updateType = E_UpdateType::None;
-    _apiError = E_APIError::none;
-    _queuedRequests.clear();
-    _customInternetCheckeCallback = nullptr;
-    _internalApiModules.clear();
+    S()._initializeHandle = 0;
+    S()._playerAuthed = S().playerUpdated = S()._newUserRegistered = S()._credentialsRejected = false;
+    S()._freshReloadAllowed = true;
+    S()._updateType = E_UpdateType::None;
+    S()._apiError = E_APIError::none;
+    S()._queuedRequests.clear();
+    S()._customInternetCheckeCallback = nullptr;
+    S()._internalApiModules.clear();
 }
 
 RoutineId APIManager::StartOwned(Routine p_routine) { return Routines::Start(std::move(p_routine), Instance); }
 
-void APIManager::RegisterModule(APIModule& p_module) { _internalApiModules.emplace_back(&p_module); }
+void APIManager::RegisterModule(APIModule& p_module) { S()._internalApiModules.emplace_back(&p_module); }
 
 void APIManager::ForEachModule(const std::function<void(APIModule&)>& p_action) {
-    const auto modules = _internalApiModules;  // a handler may register another module
+    const auto modules = S()._internalApiModules;  // a handler may register another module
     for (const Handle<APIModule>& module : modules) {
         if (APIModule* alive = module.get()) p_action(*alive);
     }
 }
 
 Routine APIManager::InitializeAsync(APIConnectionDelegate p_delegate, float p_customInitializeToleranceTime) {
-    if (Routines::IsRunning(_initializeHandle)) {
-        LogIf(_logsEnabled, "<color=orange>[APIManager] InitializeAsync Aborted, already running</color>");
+    if (Routines::IsRunning(S()._initializeHandle)) {
+        LogIf(S()._logsEnabled, "<color=orange>[APIManager] InitializeAsync Aborted, already running</color>");
     } else {
-        _initializeHandle = StartOwned(_internal_initialize_async(p_customInitializeToleranceTime));
+        S()._initializeHandle = StartOwned(_internal_initialize_async(p_customInitializeToleranceTime));
     }
-    const RoutineId startUp = _initializeHandle;
+    const RoutineId startUp = S()._initializeHandle;
     if (Routines::IsRunning(startUp)) co_await WaitForRoutine(startUp);
     if (p_delegate) {
         Log::Info(Format("[APIManager] At this point IsConnected {0} PlayerAuthed {1} UpdateType {2} APIError {3}", IsConnected(),
-                         _playerAuthed, _updateType, _apiError));
-        p_delegate(ConnectionStatus{IsConnected(), _playerAuthed, _updateType, _apiError});
+                         S()._playerAuthed, S()._updateType, S()._apiError));
+        p_delegate(ConnectionStatus{IsConnected(), S()._playerAuthed, S()._updateType, S()._apiError});
     }
 }
 
 Routine APIManager::_internal_initialize_async(float p_tolerance) {
-    LogIf(_logsEnabled, Format("<color=yellow>[APIManager][INITIALIZING] Initializing API Connection {0}...</color>", p_tolerance));
-    _playerAuthed = false;
-    playerUpdated = false;
-    _newUserRegistered = false;
-    _credentialsRejected = false;
-    _freshReloadAllowed = true;
-    _apiError = E_APIError::none;
-    Log::Info(Format("[APIManager] PlayerUpdated {0}", playerUpdated));
-    _updateType = E_UpdateType::None;
+    LogIf(S()._logsEnabled, Format("<color=yellow>[APIManager][INITIALIZING] Initializing API Connection {0}...</color>", p_tolerance));
+    S()._playerAuthed = false;
+    S().playerUpdated = false;
+    S()._newUserRegistered = false;
+    S()._credentialsRejected = false;
+    S()._freshReloadAllowed = true;
+    S()._apiError = E_APIError::none;
+    Log::Info(Format("[APIManager] PlayerUpdated {0}", S().playerUpdated));
+    S()._updateType = E_UpdateType::None;
     if (forceOffline) {
         Log::Info("[APIManager][_internal_initialize_async] Not connecting: the game is forced offline");
         co_return;
@@ -114,18 +115,18 @@ Routine APIManager::_internal_initialize_async(float p_tolerance) {
     while (IsConnected()) {
         if (!registered()) {
             RegisterUser();
-            LogIf(_logsEnabled, "[APIManager][INITIALIZING] Registering new user...");
+            LogIf(S()._logsEnabled, "[APIManager][INITIALIZING] Registering new user...");
             co_await WaitWhileAtMost([registered] { return IsConnected() && !registered(); }, bound);
             if (!registered()) {
                 if (IsConnected()) GiveUpStartUpStep("user_register", bound);
                 break;
             }
         }
-        _credentialsRejected = false;
+        S()._credentialsRejected = false;
         UserAuth();
-        LogIf(_logsEnabled, "[APIManager][INITIALIZING] Authing user " + DataManager::Instance->UserId() + "...");
-        co_await WaitWhileAtMost([] { return IsConnected() && !_playerAuthed && !_credentialsRejected; }, bound);
-        if (_credentialsRejected && !_playerAuthed) {
+        LogIf(S()._logsEnabled, "[APIManager][INITIALIZING] Authing user " + DataManager::Instance->UserId() + "...");
+        co_await WaitWhileAtMost([] { return IsConnected() && !S()._playerAuthed && !S()._credentialsRejected; }, bound);
+        if (S()._credentialsRejected && !S()._playerAuthed) {
             if (registeredAnew) {
                 Log::Error("<color=red>[APIManager][INITIALIZING] The backend rejected the newly registered player too: the game "
                            "plays offline</color>");
@@ -140,15 +141,15 @@ Routine APIManager::_internal_initialize_async(float p_tolerance) {
             co_await OpenConnection(p_tolerance);
             continue;
         }
-        if (!_playerAuthed) {
+        if (!S()._playerAuthed) {
             if (IsConnected()) GiveUpStartUpStep("user_auth", bound);
             break;
         }
         co_await InternalQueueProcessing(bound);
         break;
     }
-    LogIf(_logsEnabled, Format("<color=green>[APIManager][INITIALIZATION FINISHED] CONNECTED {0} AUTHED {1}</color>", IsConnected(),
-                               _playerAuthed));
+    LogIf(S()._logsEnabled, Format("<color=green>[APIManager][INITIALIZATION FINISHED] CONNECTED {0} AUTHED {1}</color>", IsConnected(),
+                               S()._playerAuthed));
 }
 
 Routine APIManager::OpenConnection(float p_tolerance) {
@@ -159,8 +160,8 @@ Routine APIManager::OpenConnection(float p_tolerance) {
     const float backstop = (p_tolerance > 0 ? p_tolerance : WebSocketManager::MESSAGE_RESPONSE_TOLERANCE_TIME) + 0.5f;
     co_await WaitWhileAtMost([] { return WebSocketManager::Status() == WebSocketState::Connecting; }, backstop);
     if (WebSocketManager::Status() == WebSocketState::Connecting) GiveUpStartUpStep("opening the connection", backstop);
-    LogIf(_logsEnabled, Format("[APIManager][INITIALIZING] STATUS {0}", IsConnected()));
-    if (!IsConnected()) LogIf(_logsEnabled, "<color=blue>[APIManager][INITIALIZING] NOT CONNECTED</color>");
+    LogIf(S()._logsEnabled, Format("[APIManager][INITIALIZING] STATUS {0}", IsConnected()));
+    if (!IsConnected()) LogIf(S()._logsEnabled, "<color=blue>[APIManager][INITIALIZING] NOT CONNECTED</color>");
 }
 
 Routine APIManager::WaitWhileAtMost(std::function<bool()> p_condition, float p_bound) {
@@ -174,7 +175,7 @@ void APIManager::GiveUpStartUpStep(const std::string& p_step, float p_bound) {
     const std::string line = Format(
         "<color=red>[APIManager][INITIALIZING] No usable answer to {0} within {1} s: the connection is closed and the game "
         "plays offline; {2} queued requests are kept</color>",
-        p_step, p_bound, std::count_if(_queuedRequests.begin(), _queuedRequests.end(), [](const auto& r) { return !r->is_processed; }));
+        p_step, p_bound, std::count_if(S()._queuedRequests.begin(), S()._queuedRequests.end(), [](const auto& r) { return !r->is_processed; }));
     Log::Warning(line);
     FirebaseManager::CrashlyticsLog(line);
     CloseConnection();
@@ -194,12 +195,12 @@ void APIManager::SetAsideRejectedCredentials() {
 }
 
 void APIManager::RequestFreshReloadOnce(std::int32_t p_refusedId, const std::string& p_why) {
-    if (!_freshReloadAllowed) {
+    if (!S()._freshReloadAllowed) {
         Log::Warning(Format("[APIManager][Reload] user_reload {0} {1} again: no further reload is asked for until the next start-up",
                             p_refusedId, p_why));
         return;
     }
-    _freshReloadAllowed = false;
+    S()._freshReloadAllowed = false;
     Log::Info(Format("[APIManager][Reload] user_reload {0} {1}: asking for a new one", p_refusedId, p_why));
     RequestUserReloadIfItIsNotInTheQueue();
 }
@@ -217,7 +218,7 @@ void APIManager::RegisterNewUserCallback(const Json& p_answer) {
     JsonRecordReader reader(p_answer);
     const std::string userId = reader.String("user_id");
     const std::string accessToken = reader.String("access_token");
-    if (_logsEnabled) {
+    if (S()._logsEnabled) {
         Json shown = p_answer;
         if (shown.is_object() && shown.contains("access_token")) shown["access_token"] = "";
         Log::Info("[APIManager] response_text " + DumpJson(shown));
@@ -229,7 +230,7 @@ void APIManager::RegisterNewUserCallback(const Json& p_answer) {
         return;
     }
     DataManager::Instance->SavePlayerCredentials(userId, accessToken);
-    _newUserRegistered = true;
+    S()._newUserRegistered = true;
 }
 
 void APIManager::UserAuth() {
@@ -242,15 +243,15 @@ void APIManager::UserAuth() {
 }
 
 void APIManager::UserAuthCallback(const Json& p_answer) {
-    _playerAuthed = true;
-    _apiError = E_APIError::none;
+    S()._playerAuthed = true;
+    S()._apiError = E_APIError::none;
     const auto number = [&p_answer](const char* key) -> std::optional<long long> {
         if (!p_answer.is_object()) return std::nullopt;
         const auto found = p_answer.find(key);
         if (found == p_answer.end() || !found->is_number_integer()) return std::nullopt;
         return found->get<long long>();
     };
-    _updateType = number("update_available") == 1 ? E_UpdateType::NotForced : E_UpdateType::None;
+    S()._updateType = number("update_available") == 1 ? E_UpdateType::NotForced : E_UpdateType::None;
     if (const auto cmp = number("cmp")) Log::Info(Format("[Usercentrics] cmp value in user_auth not null: {0}", *cmp));
 }
 
@@ -269,8 +270,8 @@ void APIManager::UserReloadCallback(const Json& p_answer) {
     ForEachModule([&](APIModule& module) {
         if (module.HasReceiver(response)) module.SetResponse(p_answer);
     });
-    playerUpdated = true;
-    Log::Info(Format("[APIManager] PlayerUpdated {0}", playerUpdated));
+    S().playerUpdated = true;
+    Log::Info(Format("[APIManager] PlayerUpdated {0}", S().playerUpdated));
 }
 
 void APIManager::ErrorCallback(const Json& p_answer, const std::string& p_requestName) {
@@ -280,7 +281,7 @@ void APIManager::ErrorCallback(const Json& p_answer, const std::string& p_reques
     }
     const std::string errorJson = member ? DumpJson(*member) : std::string();
     const std::string errorText = member && member->is_string() ? member->get<std::string>() : errorJson;
-    LogIf(_logsEnabled, Format("<color=red>[APIManager] error: {0}</color>", errorJson));
+    LogIf(S()._logsEnabled, Format("<color=red>[APIManager] error: {0}</color>", errorJson));
     FirebaseManager::CrashlyticsLog(Format("[APIManager][ErrorCallback] error {0}", errorJson));
 
     const std::int32_t id = ReadRequestId(p_answer).value_or(0);
@@ -294,48 +295,48 @@ void APIManager::ErrorCallback(const Json& p_answer, const std::string& p_reques
     };
     const std::optional<E_APIError> error = member && member->is_string() ? APIErrorFromName(errorText) : std::nullopt;
     if (!error) {
-        LogIf(_logsEnabled, Format("<color=red>[APIManager][UNHANDLED API ERROR]{0}</color>", errorJson));
+        LogIf(S()._logsEnabled, Format("<color=red>[APIManager][UNHANDLED API ERROR]{0}</color>", errorJson));
         FirebaseManager::CrashlyticsLogException(std::runtime_error(errorText));
         requestReload();
         return;
     }
-    LogIf(_logsEnabled, Format("<color=red>[APIManager][API ERROR] {0}</color>", EnumName(*error)));
-    _apiError = *error;
+    LogIf(S()._logsEnabled, Format("<color=red>[APIManager][API ERROR] {0}</color>", EnumName(*error)));
+    S()._apiError = *error;
     if (*error == E_APIError::app_needs_update) {
-        _updateType = E_UpdateType::Forced;
+        S()._updateType = E_UpdateType::Forced;
     } else if (*error == E_APIError::request_not_found) {
         OnSoftErrorReceivedEvent.Raise(E_APIError::request_not_found);
         if (p_requestName != "club_help") requestReload();
     } else if (*error == E_APIError::authentication_failure && p_requestName.empty() && ReadRequestId(p_answer) == -1) {
         // The answer to the start-up's user_auth (the only request with id -1 that can fail so).
-        _credentialsRejected = true;
+        S()._credentialsRejected = true;
     } else if (*error == E_APIError::request_expired) {
         // The dispatcher has marked the record processed: it leaves the queue, the rest goes on.
         Log::Warning(Format("[APIManager][ErrorCallback] Request {0} {1} waited longer than the backend accepts: it is dropped "
                             "from the queue",
                             id, p_requestName));
-        if (p_requestName == "user_reload" && !playerUpdated) RequestFreshReloadOnce(id, "had expired");
+        if (p_requestName == "user_reload" && !S().playerUpdated) RequestFreshReloadOnce(id, "had expired");
     }
 }
 
 void APIManager::WebSocketErrorHandler(const std::string& p_reason) {
-    LogIf(_logsEnabled, "<color=red>[APIManager][WenSocketError] Reason " + p_reason + "</color>");
+    LogIf(S()._logsEnabled, "<color=red>[APIManager][WenSocketError] Reason " + p_reason + "</color>");
     ClosedConnectionActions();
 }
 
 void APIManager::WebSocketCloseHandler(std::uint16_t p_code, const std::string& p_message) {
-    LogIf(_logsEnabled, "<color=red>[APIManager][WebSoketClosed] Code " + ToText(p_code) + " Message " + p_message + "</color>");
+    LogIf(S()._logsEnabled, "<color=red>[APIManager][WebSoketClosed] Code " + ToText(p_code) + " Message " + p_message + "</color>");
     ClosedConnectionActions();
 }
 
 void APIManager::ClosedConnectionActions() {
     ForEachModule([](APIModule& module) { module.ClearImmediateReceivers(); });
-    _customInternetCheckeCallback = nullptr;
-    _playerAuthed = false;
-    playerUpdated = false;
+    S()._customInternetCheckeCallback = nullptr;
+    S()._playerAuthed = false;
+    S().playerUpdated = false;
     OnGameGotDisconnected.Raise();
-    _apiError = E_APIError::none;
-    Log::Info(Format("[APIManager] PlayerUpdated {0}", playerUpdated));
+    S()._apiError = E_APIError::none;
+    Log::Info(Format("[APIManager] PlayerUpdated {0}", S().playerUpdated));
 }
 
 void APIManager::CloseConnection() { WebSocketManager::CloseManuallySocketConnection(); }

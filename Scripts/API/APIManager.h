@@ -8,7 +8,9 @@
 //    connectivity check.
 //
 // A component on the boot scene's long-lived object, beside its WebSocketManager; all state except
-// logsEnabled is process-wide. Routines run on the main thread's scheduler, owned by the instance.
+// logsEnabled lives in the runtime context, so a fresh application starts anew (forceOffline, a
+// run option set before the application exists, is the one process-wide switch). Routines run on
+// the main thread's scheduler, owned by the instance.
 // Every wait of a start-up for an answer is bounded by its tolerance; past it the connection is
 // closed and the game plays offline, the queue kept.
 // No log line carries the access token.
@@ -22,6 +24,7 @@
 #include "Platform/Core/Event.h"
 #include "Platform/Core/Json.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Object.h"
 #include "Platform/Runtime/Routine.h"
 #include "Scripts/API/APIModule.h"
@@ -38,9 +41,9 @@ public:
     static constexpr const char* QUEUE_FILE_NAME = "requests_queue.drux";
     static constexpr const char* QUEUE_DIRECTORY = "Requests";
 
-    static APIManager* Instance;
-    WebSocketManager* webSocketManager = nullptr;
-    // Scene data, copied into the process-wide switch when the object starts.
+    static inline Platform::ContextInstance<APIManager> Instance;
+    Platform::Handle<WebSocketManager> webSocketManager;
+    // Scene data, copied into the context-wide switch when the object starts.
     bool logsEnabled = true;
 
     // Set before the boot to play without a backend: start-ups then end at once, not connected.
@@ -51,11 +54,11 @@ public:
     static ConnectionStatusEvent OnGameGotDisconnected;
 
     static bool IsConnected() { return WebSocketManager::IsOpen(); }
-    static bool NewUserRegistered() { return _newUserRegistered; }
-    static bool PlayerAuthed() { return _playerAuthed; }
-    static bool PlayerUpdated() { return playerUpdated; }
-    static E_UpdateType UpdateType() { return _updateType; }
-    static E_APIError APIError() { return _apiError; }
+    static bool NewUserRegistered() { return S()._newUserRegistered; }
+    static bool PlayerAuthed() { return S()._playerAuthed; }
+    static bool PlayerUpdated() { return S().playerUpdated; }
+    static E_UpdateType UpdateType() { return S()._updateType; }
+    static E_APIError APIError() { return S()._apiError; }
 
     // --- start-up and authentication ---
     // Runs the start-up (one at a time: a caller while one runs waits for that one), then calls
@@ -97,7 +100,7 @@ public:
 
     // Feature modules, in registration order (none exist in the game yet).
     static void RegisterModule(APIModule& p_module);
-    static const RequestQueueList& QueuedRequests() { return _queuedRequests; }
+    static const RequestQueueList& QueuedRequests() { return S()._queuedRequests; }
 
 protected:
     void Awake() override;
@@ -105,6 +108,22 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Kept in the runtime context: a fresh application or test starts from these values.
+    struct State {
+        bool _logsEnabled = true;
+        bool _playerAuthed = false;
+        bool playerUpdated = false;
+        bool _newUserRegistered = false;
+        bool _credentialsRejected = false;
+        bool _freshReloadAllowed = true;
+        E_UpdateType _updateType = E_UpdateType::None;
+        E_APIError _apiError = E_APIError::none;
+        Platform::RoutineId _initializeHandle = 0;
+        RequestQueueList _queuedRequests{};
+        APIResponseReceiver _customInternetCheckeCallback{};
+        std::vector<Platform::Handle<APIModule>> _internalApiModules{};
+    };
+    static State& S();
     static Platform::Routine _internal_initialize_async(float p_tolerance);
     static Platform::Routine OpenConnection(float p_tolerance);
     // Polls once per frame while the condition holds, for at most p_bound seconds of unscaled time.
@@ -125,17 +144,5 @@ private:
     static void PruneAndSortQueue();
     static void ForEachModule(const std::function<void(APIModule&)>& p_action);
 
-    static inline bool _logsEnabled = true;
-    static inline bool _playerAuthed = false;
-    static inline bool playerUpdated = false;
-    static inline bool _newUserRegistered = false;
     // The backend answered the start-up's user_auth with authentication_failure.
-    static inline bool _credentialsRejected = false;
-    static inline bool _freshReloadAllowed = true;
-    static inline E_UpdateType _updateType = E_UpdateType::None;
-    static inline E_APIError _apiError = E_APIError::none;
-    static inline Platform::RoutineId _initializeHandle = 0;
-    static inline RequestQueueList _queuedRequests;
-    static inline APIResponseReceiver _customInternetCheckeCallback;
-    static inline std::vector<Platform::Handle<APIModule>> _internalApiModules;
 };

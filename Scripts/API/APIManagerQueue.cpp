@@ -41,7 +41,7 @@ std::optional<std::int32_t> APIManager::ReadRequestId(const Json& p_answer) {
 }
 
 Routine APIManager::LoadQueue() {
-    _queuedRequests.clear();
+    S()._queuedRequests.clear();
     const LoadedFile file = SaveLoadManager::LoadFileChecked(QUEUE_FILE_NAME, QUEUE_DIRECTORY);
     const std::string& text = file.text;
     co_await NextFrame();
@@ -53,7 +53,7 @@ Routine APIManager::LoadQueue() {
         co_return;
     }
     if (text.empty()) {
-        _queuedRequests.clear();
+        S()._queuedRequests.clear();
         Log::Info("<color=red>[APIManager] Requests file empty or not found</color>");
     } else {
         std::string error;
@@ -66,20 +66,20 @@ Routine APIManager::LoadQueue() {
             SaveLoadManager::SetAsideUnreadableFile(QUEUE_FILE_NAME, QUEUE_DIRECTORY);
             co_return;
         }
-        _queuedRequests = container->requests;
+        S()._queuedRequests = container->requests;
         PruneAndSortQueue();
-        Log::Info(Format("[APIManager] Successfuly loaded requests {0}", _queuedRequests.size()));
+        Log::Info(Format("[APIManager] Successfuly loaded requests {0}", S()._queuedRequests.size()));
     }
-    if (_queuedRequests.empty()) {
+    if (S()._queuedRequests.empty()) {
         RequestId::Reset();
     } else {
-        RequestId::ContinueAfter(_queuedRequests.back()->request_id);
+        RequestId::ContinueAfter(S()._queuedRequests.back()->request_id);
     }
 }
 
 void APIManager::PruneAndSortQueue() {
-    std::erase_if(_queuedRequests, [](const auto& record) { return !record || record->is_processed; });
-    std::stable_sort(_queuedRequests.begin(), _queuedRequests.end(),
+    std::erase_if(S()._queuedRequests, [](const auto& record) { return !record || record->is_processed; });
+    std::stable_sort(S()._queuedRequests.begin(), S()._queuedRequests.end(),
                      [](const auto& a, const auto& b) { return a->request_id < b->request_id; });
 }
 
@@ -87,7 +87,7 @@ void APIManager::SaveQueue() {
     // The file holds what is still to be sent or answered; answered records live on in memory only
     // until the next pruning, and a load would drop them anyway.
     RequestQueueList pending;
-    std::copy_if(_queuedRequests.begin(), _queuedRequests.end(), std::back_inserter(pending),
+    std::copy_if(S()._queuedRequests.begin(), S()._queuedRequests.end(), std::back_inserter(pending),
                  [](const auto& record) { return record && !record->is_processed; });
     const QueueRequestsContainer container(pending);
     try {
@@ -101,17 +101,17 @@ void APIManager::SaveQueue() {
 void APIManager::DeleteQueue() { SaveLoadManager::DeleteFile(QUEUE_FILE_NAME, QUEUE_DIRECTORY); }
 
 void APIManager::EnqueueRequest(const RequestQueueRecord& p_record) {
-    LogIf(_logsEnabled, Format("[APIManager][Queue][EnqueingRequest] {0} {1}", p_record.request_id, p_record.request));
-    _queuedRequests.push_back(std::make_shared<RequestQueueRecord>(p_record));
+    LogIf(S()._logsEnabled, Format("[APIManager][Queue][EnqueingRequest] {0} {1}", p_record.request_id, p_record.request));
+    S()._queuedRequests.push_back(std::make_shared<RequestQueueRecord>(p_record));
     SaveQueue();
 }
 
 std::string APIManager::DequeueRequest(std::int32_t p_requestId) {
-    const auto found = std::find_if(_queuedRequests.begin(), _queuedRequests.end(),
+    const auto found = std::find_if(S()._queuedRequests.begin(), S()._queuedRequests.end(),
                                     [p_requestId](const auto& record) { return record->request_id == p_requestId; });
-    if (found == _queuedRequests.end()) return {};
+    if (found == S()._queuedRequests.end()) return {};
     RequestQueueRecord& record = **found;
-    LogIf(_logsEnabled, Format("[APIManager][Queue][DequeingRequest] {0} {1}", record.request_id, record.request));
+    LogIf(S()._logsEnabled, Format("[APIManager][Queue][DequeingRequest] {0} {1}", record.request_id, record.request));
     if (!record.is_processed) {  // an answer to a record already answered changes no file
         record.is_processed = true;
         SaveQueue();
@@ -120,7 +120,7 @@ std::string APIManager::DequeueRequest(std::int32_t p_requestId) {
 }
 
 void APIManager::RequestUserReloadIfItIsNotInTheQueue() {
-    const bool pending = std::any_of(_queuedRequests.begin(), _queuedRequests.end(), [](const auto& record) {
+    const bool pending = std::any_of(S()._queuedRequests.begin(), S()._queuedRequests.end(), [](const auto& record) {
         return record->request == "user_reload" && !record->is_processed;
     });
     if (!pending) UserReload();
@@ -160,19 +160,19 @@ void APIManager::MessageReceivedHandler(const std::string& p_message) {
         InternetCheckerCallback(answer);
     } else if (response == "skipped") {
         if (!id) return;
-        const auto found = std::find_if(_queuedRequests.begin(), _queuedRequests.end(),
+        const auto found = std::find_if(S()._queuedRequests.begin(), S()._queuedRequests.end(),
                                         [&id](const auto& record) { return record->request_id == *id; });
-        if (found == _queuedRequests.end()) return;
+        if (found == S()._queuedRequests.end()) return;
         if (!(*found)->is_processed) {
             (*found)->is_processed = true;
             SaveQueue();
         }
         // A reload the backend had answered before (its answer lost with an earlier connection)
         // updates nobody now: one fresh reload lets the start-up end connected.
-        if ((*found)->request == "user_reload" && !playerUpdated && IsConnected()) RequestFreshReloadOnce(*id, "was skipped");
+        if ((*found)->request == "user_reload" && !S().playerUpdated && IsConnected()) RequestFreshReloadOnce(*id, "was skipped");
     } else {
         dequeue();
-        const auto modules = _internalApiModules;
+        const auto modules = S()._internalApiModules;
         for (const Handle<APIModule>& module : modules) {
             APIModule* alive = module.get();
             if (alive && alive->HasReceiver(response)) {
@@ -184,12 +184,12 @@ void APIManager::MessageReceivedHandler(const std::string& p_message) {
 }
 
 Routine APIManager::InternalQueueProcessing(float p_bound) {
-    LogIf(_logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING]Before {0}", _queuedRequests.size()));
-    std::erase_if(_queuedRequests, [](const auto& record) { return !record || record->is_processed; });
-    LogIf(_logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING] Processing {0} pending requests...",
-                               _queuedRequests.size()));
+    LogIf(S()._logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING]Before {0}", S()._queuedRequests.size()));
+    std::erase_if(S()._queuedRequests, [](const auto& record) { return !record || record->is_processed; });
+    LogIf(S()._logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING] Processing {0} pending requests...",
+                               S()._queuedRequests.size()));
     PruneAndSortQueue();
-    const std::shared_ptr<RequestQueueRecord> last = _queuedRequests.empty() ? nullptr : _queuedRequests.back();
+    const std::shared_ptr<RequestQueueRecord> last = S()._queuedRequests.empty() ? nullptr : S()._queuedRequests.back();
     if (last) {
         RequestId::ContinueAfter(last->request_id);
     } else {
@@ -211,60 +211,60 @@ Routine APIManager::InternalQueueProcessing(float p_bound) {
         EnqueueRequest(reload.QueueRecord());
     }
     FirebaseManager::CrashlyticsLog("[APIManager][InternalQueueProcessing] Here we start processing offline queue...");
-    const RequestQueueList toSend = _queuedRequests;  // answers arrive only between frames
+    const RequestQueueList toSend = S()._queuedRequests;  // answers arrive only between frames
     for (const auto& record : toSend) {
-        LogIf(_logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING][Send] {0} {1}", record->request_id, record->request));
+        LogIf(S()._logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING][Send] {0} {1}", record->request_id, record->request));
         WebSocketManager::Send(record->request_message, 0);
     }
-    LogIf(_logsEnabled, "[APIManager][InternalQueueProcessing][INITIALIZING] Waiting while we get player updated...");
-    co_await WaitWhileAtMost([] { return IsConnected() && !playerUpdated; }, p_bound);
-    if (IsConnected() && playerUpdated) {
+    LogIf(S()._logsEnabled, "[APIManager][InternalQueueProcessing][INITIALIZING] Waiting while we get player updated...");
+    co_await WaitWhileAtMost([] { return IsConnected() && !S().playerUpdated; }, p_bound);
+    if (IsConnected() && S().playerUpdated) {
         FirebaseManager::CrashlyticsLog("[APIManager][InternalQueueProcessing] Offline queue finished processing. Game got connected.");
         OnGameGotConnected.Raise();
     } else if (IsConnected()) {
         GiveUpStartUpStep("user_reload", p_bound);
     }
-    LogIf(_logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING] Queue finished process with {0} pending requests",
-                               _queuedRequests.size()));
+    LogIf(S()._logsEnabled, Format("[APIManager][InternalQueueProcessing][INITIALIZING] Queue finished process with {0} pending requests",
+                               S()._queuedRequests.size()));
 }
 
 void APIManager::QueueRequestAndSend(const std::string& p_request, const std::optional<RequestParameters>& p_parameters,
                                      const std::optional<WssRequest>& p_prepared) {
-    LogIf(_logsEnabled, "<color=green>[APIManager][Regular Request] " + p_request + "</color>");
+    LogIf(S()._logsEnabled, "<color=green>[APIManager][Regular Request] " + p_request + "</color>");
     WssRequest request = p_prepared ? *p_prepared : WssRequest(p_request, RequestId::Id(), p_parameters.value_or(RequestParameters{}));
     StartOwned(QueueRequestAndSendAsync(std::move(request)));
 }
 
 Routine APIManager::QueueRequestAndSendAsync(WssRequest p_request) {
-    LogIf(_logsEnabled, Format("<color=blue>[APIManager][QueueRequestAndSendAsync][{0}][{1}] Processing Request {2}...</color>",
+    LogIf(S()._logsEnabled, Format("<color=blue>[APIManager][QueueRequestAndSendAsync][{0}][{1}] Processing Request {2}...</color>",
                                p_request.RequestId, p_request.Request, p_request.Request));
     EnqueueRequest(p_request.QueueRecord());
     if (!IsConnected()) co_await InitializeAsync(nullptr, 3.0f);
-    LogIf(_logsEnabled, Format("<color=blue>[APIManager][QueueRequestAndSendAsync][{0}][IsConnected {1}] [PlayerUpdated {2}]</color>",
-                               p_request.Request, IsConnected(), playerUpdated));
-    while (IsConnected() && !playerUpdated) {
-        LogIf(_logsEnabled, Format("<color=cyan>[APIManager][QueueRequestAndSendAsync][{0}][IsConnected {1}] Waiting while player is Updated...</color>",
+    LogIf(S()._logsEnabled, Format("<color=blue>[APIManager][QueueRequestAndSendAsync][{0}][IsConnected {1}] [PlayerUpdated {2}]</color>",
+                               p_request.Request, IsConnected(), S().playerUpdated));
+    while (IsConnected() && !S().playerUpdated) {
+        LogIf(S()._logsEnabled, Format("<color=cyan>[APIManager][QueueRequestAndSendAsync][{0}][IsConnected {1}] Waiting while player is Updated...</color>",
                                    p_request.Request, IsConnected()));
         co_await NextFrame();
     }
-    if (IsConnected() && playerUpdated) {
+    if (IsConnected() && S().playerUpdated) {
         const std::int32_t id = p_request.RequestId;
-        const auto found = std::find_if(_queuedRequests.begin(), _queuedRequests.end(),
+        const auto found = std::find_if(S()._queuedRequests.begin(), S()._queuedRequests.end(),
                                         [id](const auto& record) { return record->request_id == id; });
-        if (found != _queuedRequests.end() && !(*found)->is_processed) {
-            LogIf(_logsEnabled, Format("<color=green>[APIManager][QueueRequestAndSendAsync][{0}][IsConnected {1}][IsUpdated {2}] Request sent!</color>",
-                                       p_request.Request, IsConnected(), playerUpdated));
+        if (found != S()._queuedRequests.end() && !(*found)->is_processed) {
+            LogIf(S()._logsEnabled, Format("<color=green>[APIManager][QueueRequestAndSendAsync][{0}][IsConnected {1}][IsUpdated {2}] Request sent!</color>",
+                                       p_request.Request, IsConnected(), S().playerUpdated));
             WebSocketManager::Send((*found)->request_message, 0);
         }
     }
-    LogIf(_logsEnabled, Format("<color=blue>[APIManager][QueueRequestAndSendAsync][Finished Request {0} {1}Process]</color>",
+    LogIf(S()._logsEnabled, Format("<color=blue>[APIManager][QueueRequestAndSendAsync][Finished Request {0} {1}Process]</color>",
                                p_request.RequestId, p_request.Request));
 }
 
 void APIManager::InternetRequiredRequestAndSend(const std::string& p_request, const std::optional<RequestParameters>& p_parameters,
                                                 const std::optional<WssRequest>& p_prepared, float p_tolerance,
                                                 std::function<void()> p_noInternetCallback, bool p_showPopUp) {
-    LogIf(_logsEnabled, "<color=green>[APIManager][Internet Required Request] [" + p_request + "]</color>");
+    LogIf(S()._logsEnabled, "<color=green>[APIManager][Internet Required Request] [" + p_request + "]</color>");
     StartOwned(InternetRequiredRequestAndSendAsync(p_request, p_parameters, p_prepared, p_tolerance, std::move(p_noInternetCallback),
                                                    p_showPopUp));
 }
@@ -272,23 +272,23 @@ void APIManager::InternetRequiredRequestAndSend(const std::string& p_request, co
 Routine APIManager::InternetRequiredRequestAndSendAsync(std::string p_request, std::optional<RequestParameters> p_parameters,
                                                         std::optional<WssRequest> p_prepared, float p_tolerance,
                                                         std::function<void()> p_noInternetCallback, bool p_showPopUp) {
-    LogIf(_logsEnabled, "<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][Processing Request <b>" + p_request + "</b>...]</color>");
+    LogIf(S()._logsEnabled, "<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][Processing Request <b>" + p_request + "</b>...]</color>");
     if (!IsConnected()) {
-        LogIf(_logsEnabled, "<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][<b>" + p_request +
+        LogIf(S()._logsEnabled, "<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][<b>" + p_request +
                                 "</b>] Not connected Initializing API Manager ...</color>");
         co_await InitializeAsync(nullptr, p_tolerance);
     }
-    LogIf(_logsEnabled, Format("<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][<b>{0}</b>] IsConnected {1} PlayerUpdated {2}</color>",
-                               p_request, IsConnected(), playerUpdated));
-    LogIf(_logsEnabled, Format("<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][<b>{0}</b>] In case playerUpdated {1} is false and game is connected, we wait until we update player</color>",
-                               p_request, playerUpdated));
-    co_await WaitWhile([] { return IsConnected() && !playerUpdated; });
-    LogIf(_logsEnabled, Format("[APIManager][InternetRequiredRequestAndSendAsync][<b>{0}</b>] At this point IsConnected {1} and playerUpdated {2}",
-                               p_request, IsConnected(), playerUpdated));
-    if (!IsConnected() || !playerUpdated) {
-        LogIf(_logsEnabled, "<color=red>[APIManager][InternetRequiredRequestAndSendAsync][<b>" + p_request + "</b>] No Internet Callback</color>");
+    LogIf(S()._logsEnabled, Format("<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][<b>{0}</b>] IsConnected {1} PlayerUpdated {2}</color>",
+                               p_request, IsConnected(), S().playerUpdated));
+    LogIf(S()._logsEnabled, Format("<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][<b>{0}</b>] In case playerUpdated {1} is false and game is connected, we wait until we update player</color>",
+                               p_request, S().playerUpdated));
+    co_await WaitWhile([] { return IsConnected() && !S().playerUpdated; });
+    LogIf(S()._logsEnabled, Format("[APIManager][InternetRequiredRequestAndSendAsync][<b>{0}</b>] At this point IsConnected {1} and playerUpdated {2}",
+                               p_request, IsConnected(), S().playerUpdated));
+    if (!IsConnected() || !S().playerUpdated) {
+        LogIf(S()._logsEnabled, "<color=red>[APIManager][InternetRequiredRequestAndSendAsync][<b>" + p_request + "</b>] No Internet Callback</color>");
         InternetRequiredNoInternetCallback(p_noInternetCallback, p_showPopUp);
-        LogIf(_logsEnabled, "<color=red>[APIManager][InternetRequiredRequestAndSendAsync][<b>" + p_request + "</b>] We do close connection actions</color>");
+        LogIf(S()._logsEnabled, "<color=red>[APIManager][InternetRequiredRequestAndSendAsync][<b>" + p_request + "</b>] We do close connection actions</color>");
         ClosedConnectionActions();
         co_return;
     }
@@ -296,19 +296,19 @@ Routine APIManager::InternetRequiredRequestAndSendAsync(std::string p_request, s
         p_prepared ? *p_prepared : WssRequest(p_request, RequestId::Id(), p_parameters.value_or(RequestParameters{}));
     WebSocketManager::Send(request.RequestMessage, p_tolerance,
                            [p_noInternetCallback, p_showPopUp] { InternetRequiredNoInternetCallback(p_noInternetCallback, p_showPopUp); });
-    LogIf(_logsEnabled, Format("<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][<b>{0}</b>][Finished Request {1} {2} Process]</color>",
+    LogIf(S()._logsEnabled, Format("<color=blue>[APIManager][InternetRequiredRequestAndSendAsync][<b>{0}</b>][Finished Request {1} {2} Process]</color>",
                                p_request, request.RequestId, request.Request));
 }
 
 void APIManager::InternetRequiredNoInternetCallback(const std::function<void()>& p_noInternetCallback, bool /*p_showPopUp*/) {
-    LogIf(_logsEnabled, "[APIManager][InternetRequiredNoInternetCallback]");
+    LogIf(S()._logsEnabled, "[APIManager][InternetRequiredNoInternetCallback]");
     if (p_noInternetCallback) p_noInternetCallback();
-    LogIf(_logsEnabled, Format("[APIManager][InternetRequiredNoInternetCallback] APIError {0}", _apiError));
+    LogIf(S()._logsEnabled, Format("[APIManager][InternetRequiredNoInternetCallback] APIError {0}", S()._apiError));
 }
 
 void APIManager::InternetChecker(APIResponseReceiver p_connectedCallback, std::function<void()> p_notConnectedCallback,
                                  bool p_showPopUp, bool /*p_disableInteraction*/, float p_waitingTime) {
-    _customInternetCheckeCallback = std::move(p_connectedCallback);
+    S()._customInternetCheckeCallback = std::move(p_connectedCallback);
     const std::string line = "[APIManager][InternetChecker] We send hello api to check connection...";
     Log::Info(line);
     FirebaseManager::CrashlyticsLog(line);
@@ -326,9 +326,9 @@ void APIManager::InternetCheckerCallback(const Json& p_answer) {
     const std::string line = "[APIManager][InternetCheckerCallback] CONNECTED: Hello API response received";
     Log::Info(line);
     FirebaseManager::CrashlyticsLog(line);
-    if (_customInternetCheckeCallback) {
-        const APIResponseReceiver callback = std::move(_customInternetCheckeCallback);
-        _customInternetCheckeCallback = nullptr;
+    if (S()._customInternetCheckeCallback) {
+        const APIResponseReceiver callback = std::move(S()._customInternetCheckeCallback);
+        S()._customInternetCheckeCallback = nullptr;
         callback(p_answer);
     }
 }

@@ -2,12 +2,15 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Text.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 #include <limits>
 
+RequestId::State& RequestId::S() { return Platform::RuntimeContext::Current().Get<State>(); }
+
 std::int32_t RequestId::Id() {
-    const std::int32_t id = _id;
-    _id = id == std::numeric_limits<std::int32_t>::max() ? 1 : id + 1;
+    const std::int32_t id = S()._id;
+    S()._id = id == std::numeric_limits<std::int32_t>::max() ? 1 : id + 1;
     return id;
 }
 
@@ -18,6 +21,6 @@ void RequestId::ContinueAfter(std::int32_t p_lastId) {
 }
 
 void RequestId::Reset(std::int32_t p_value) {
-    _id = p_value;
-    Platform::Log::Info(Platform::Format("[APIManager][RequestId][Reset] id {0}", _id));
+    S()._id = p_value;
+    Platform::Log::Info(Platform::Format("[APIManager][RequestId][Reset] id {0}", S()._id));
 }

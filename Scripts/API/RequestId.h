@@ -1,4 +1,5 @@
-// The process-wide request counter: every queued request takes the next id from it. Starts at 1.
+// The request counter of the runtime context: every queued request takes the next id from it.
+// Starts at 1.
 // Main thread only.
 #pragma once
 
@@ -15,8 +16,12 @@ public:
     // start again at 1 (there is no next one), as Id() does when it reaches it.
     static void ContinueAfter(std::int32_t p_lastId);
     // The value the next Id() returns, without taking it.
-    static std::int32_t Peek() { return _id; }
+    static std::int32_t Peek() { return S()._id; }
 
 private:
-    static inline std::int32_t _id = 1;
+    // Kept in the runtime context: a fresh application or test starts from these values.
+    struct State {
+        std::int32_t _id = 1;
+    };
+    static State& S();
 };

@@ -7,9 +7,13 @@
 #include "Platform/Core/Text.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/RuntimeContext.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Scripts/API/AccessTokenRedaction.h"
 
 using namespace Platform;
+
+WebSocketManager::State& WebSocketManager::S() { return Platform::RuntimeContext::Current().Get<State>(); }
 
 namespace {
 // DECANT_BACKEND_URL in the environment points a run at another backend than the built-in one.
@@ -30,72 +34,71 @@ struct WebSocketManager::Subscriptions {
 };
 
 WebSocketManager::Subscriptions& WebSocketManager::subscriptions() {
-    static Subscriptions instance;
-    return instance;
+    return Platform::ContextValue<struct WebSocketManagerSubscriptions, Subscriptions>();
 }
 
 void WebSocketManager::Awake() {
-    _instance = this;
-    _logsEnabled = logsEnabled;
+    S()._instance = this;
+    S()._logsEnabled = logsEnabled;
 }
 
 void WebSocketManager::Update() {
-    if (_webSocket) _webSocket->DispatchEvents();
+    if (S()._webSocket) S()._webSocket->DispatchEvents();
 }
 
 void WebSocketManager::OnDestroy() {
     // The connection and its timer belong to the object: it goes quietly, reporting nothing, and
     // tells the backend it is going away (1001); the network's shutdown bounds that handshake.
-    if (_instance != this) return;
+    if (S()._instance != this) return;
     StopToleranceTimer();
     Unsubscribe();
-    if (_webSocket && (_webSocket->IsOpen() || _webSocket->State() == WebSocketState::Connecting)) {
-        Log::Info("[WebSocketManager][OnDestroy] Closing the connection to " + _webSocket->url() + ": going away (1001)");
-        _webSocket->Close(GOING_AWAY_CLOSE_CODE, "client going away");
+    if (S()._webSocket && (S()._webSocket->IsOpen() || S()._webSocket->State() == WebSocketState::Connecting)) {
+        Log::Info("[WebSocketManager][OnDestroy] Closing the connection to " + S()._webSocket->url() + ": going away (1001)");
+        S()._webSocket->Close(GOING_AWAY_CLOSE_CODE, "client going away");
     }
-    _webSocket.reset();
-    _timeOutCallback = nullptr;
-    _externalMessageReceiver = nullptr;
-    _externalWebSocketErrorCallback = nullptr;
-    _externalWebSocketClosedCallback = nullptr;
-    _instance = nullptr;
+    S()._webSocket.reset();
+    S()._timeOutCallback = nullptr;
+    S()._externalMessageReceiver = nullptr;
+    S()._externalWebSocketErrorCallback = nullptr;
+    S()._externalWebSocketClosedCallback = nullptr;
+    S()._instance = nullptr;
 }
 
 void WebSocketManager::Initialize(float p_tolerance, ResponseReceiver p_messageReceiver, WebSocketErrorDelegate p_errorCallback,
                                   WebSocketClosedDelegate p_closedCallback) {
-    _externalMessageReceiver = std::move(p_messageReceiver);
-    _externalWebSocketErrorCallback = std::move(p_errorCallback);
-    _externalWebSocketClosedCallback = std::move(p_closedCallback);
+    S()._externalMessageReceiver = std::move(p_messageReceiver);
+    S()._externalWebSocketErrorCallback = std::move(p_errorCallback);
+    S()._externalWebSocketClosedCallback = std::move(p_closedCallback);
 
-    if (_webSocket) {
-        if (_webSocket->IsOpen()) {
+    if (S()._webSocket) {
+        if (S()._webSocket->IsOpen()) {
             Log::Info("[WSS] Web Socket is not null and is open. We close it");
             CloseManuallySocketConnection();
         }
         Unsubscribe();
-        _webSocket.reset();
+        S()._webSocket.reset();
     }
 
     WebSocketClientOptions options;
     options.caFile = CA_FILE;
-    _webSocket = std::make_unique<WebSocketClient>(LIVE_WSS_SERVER, options);
-    Subscribe(*_webSocket);
-    if (_logsEnabled) Log::Info("<color=purple>[WebSocketManager] Connecting to " + LIVE_WSS_SERVER + "...</color>");
-    _webSocket->Connect();
-    _timeOutCallback = nullptr;
+    S()._webSocket = std::make_unique<WebSocketClient>(LIVE_WSS_SERVER, options);
+    Subscribe(*S()._webSocket);
+    if (S()._logsEnabled) Log::Info("<color=purple>[WebSocketManager] Connecting to " + LIVE_WSS_SERVER + "...</color>");
+    S()._webSocket->Connect();
+    S()._timeOutCallback = nullptr;
     StartToleranceTimer(p_tolerance);
 }
 
 void WebSocketManager::Send(const std::string& p_message, float p_tolerance, std::function<void()> p_timeOutCallback) {
     const std::string logged = RedactAccessToken(p_message);
     FirebaseManager::CrashlyticsLog("[WebSocketManager][SEND] " + logged);
-    if (_logsEnabled) Log::Info(Format("<color=navy>[WebSocketManager][SEND] {0} ToleranceTime {1}</color>", logged, p_tolerance));
-    if (!_webSocket) {
+    if (S()._logsEnabled) Log::Info(Format("<color=navy>[WebSocketManager][SEND] {0} ToleranceTime {1}</color>", logged, p_tolerance));
+    if (!S()._webSocket) {
         Log::Error("[WebSocketManager][SEND] There is no connection: the message was not sent");
         return;
     }
-    _timeOutCallback = std::move(p_timeOutCallback);
-    if (!_webSocket->Send(p_message)) {
+    S()._timeOutCallback = std::move(p_timeOutCallback);
+    if (!S()._webSocket->Send(p_message)) {
         // The connection ended on the network thread and its report is on the way; the timer
         // below still ends the exchange.
         Log::Warning("[WebSocketManager][SEND] The connection is not open: the message was not sent");
@@ -105,50 +108,50 @@ void WebSocketManager::Send(const std::string& p_message, float p_tolerance, std
 }
 
 void WebSocketManager::CloseManuallySocketConnection() {
-    if (_externalWebSocketClosedCallback) {
+    if (S()._externalWebSocketClosedCallback) {
         // A copy: the callback may replace the stored one.
-        const WebSocketClosedDelegate closed = _externalWebSocketClosedCallback;
+        const WebSocketClosedDelegate closed = S()._externalWebSocketClosedCallback;
         closed(0, "[Client closed socket]");
     }
-    if (_webSocket) {
+    if (S()._webSocket) {
         Unsubscribe();
-        _webSocket->Close();
+        S()._webSocket->Close();
     }
-    _webSocket.reset();
+    S()._webSocket.reset();
     Log::Info(Format("<color=red>[CloseManuallySocketConnection] {0}</color>", IsOpen()));
 }
 
-bool WebSocketManager::IsOpen() { return _webSocket && _webSocket->IsOpen(); }
+bool WebSocketManager::IsOpen() { return S()._webSocket && S()._webSocket->IsOpen(); }
 
-WebSocketState WebSocketManager::Status() { return _webSocket ? _webSocket->State() : WebSocketState::Unknown; }
+WebSocketState WebSocketManager::Status() { return S()._webSocket ? S()._webSocket->State() : WebSocketState::Unknown; }
 
-bool WebSocketManager::IsToleranceTimerRunning() { return Routines::IsRunning(_responseTolerance); }
+bool WebSocketManager::IsToleranceTimerRunning() { return Routines::IsRunning(S()._responseTolerance); }
 
 void WebSocketManager::StartToleranceTimer(float p_tolerance) {
     StopToleranceTimer();
-    _responseTolerance = Routines::Start(C_ResponseToleranceTime(p_tolerance), _instance);
+    S()._responseTolerance = Routines::Start(C_ResponseToleranceTime(p_tolerance), S()._instance);
 }
 
 void WebSocketManager::StopToleranceTimer() {
-    if (_responseTolerance != 0) Routines::Stop(_responseTolerance);
-    _responseTolerance = 0;
+    if (S()._responseTolerance != 0) Routines::Stop(S()._responseTolerance);
+    S()._responseTolerance = 0;
 }
 
 Routine WebSocketManager::C_ResponseToleranceTime(float p_tolerance) {
     const float wait = p_tolerance > 0 ? p_tolerance : MESSAGE_RESPONSE_TOLERANCE_TIME;
     Log::Info(Format("[WebSocketManager][C_ResponseToleranceTime] We wait {0} because {1}", wait, p_tolerance));
     co_await WaitForSeconds(wait);
-    if (_logsEnabled) Log::Info("<color=red>[ConnectionManager][CONNECTION CLOSED][RESPONSE TIME OUT]</color>");
+    if (S()._logsEnabled) Log::Info("<color=red>[ConnectionManager][CONNECTION CLOSED][RESPONSE TIME OUT]</color>");
     CloseManuallySocketConnection();
     while (IsOpen()) {
-        if (_logsEnabled) Log::Info("<color=red>[ConnectionManager][CONNECTION CLOSED] Waiting until socket is completely closed....</color>");
+        if (S()._logsEnabled) Log::Info("<color=red>[ConnectionManager][CONNECTION CLOSED] Waiting until socket is completely closed....</color>");
         co_await NextFrame();
     }
-    if (_timeOutCallback) {
-        if (_logsEnabled) Log::Info("<color=red>[ConnectionManager][[NoInternetCallback]][Time Out Callback not null]</color>");
+    if (S()._timeOutCallback) {
+        if (S()._logsEnabled) Log::Info("<color=red>[ConnectionManager][[NoInternetCallback]][Time Out Callback not null]</color>");
         // Taken before the call, so that a send made by the callback keeps its own time-out.
-        const std::function<void()> callback = std::move(_timeOutCallback);
-        _timeOutCallback = nullptr;
+        const std::function<void()> callback = std::move(S()._timeOutCallback);
+        S()._timeOutCallback = nullptr;
         callback();
     }
 }
@@ -167,7 +170,7 @@ void WebSocketManager::Subscribe(WebSocketClient& p_client) {
 
 void WebSocketManager::Unsubscribe() {
     Subscriptions& s = subscriptions();
-    if (!s.client || s.client != _webSocket.get()) {
+    if (!s.client || s.client != S()._webSocket.get()) {
         s = Subscriptions();
         return;
     }
@@ -180,51 +183,51 @@ void WebSocketManager::Unsubscribe() {
 }
 
 void WebSocketManager::OnWebSocketOpen() {
-    if (_logsEnabled) Log::Info(Format(LOG_FORMAT_OPEN, "[WEB SOCKET OPEN]"));
+    if (S()._logsEnabled) Log::Info(Format(LOG_FORMAT_OPEN, "[WEB SOCKET OPEN]"));
     StopToleranceTimer();
 }
 
 void WebSocketManager::OnWebSocketMessage(const std::string& p_message) {
-    if (_logsEnabled) Log::Info(Format(LOG_FORMAT_MESSAGE, "[MESSAGE RECEIVED] message: " + RedactAccessToken(p_message)));
+    if (S()._logsEnabled) Log::Info(Format(LOG_FORMAT_MESSAGE, "[MESSAGE RECEIVED] message: " + RedactAccessToken(p_message)));
     StopToleranceTimer();
-    _timeOutCallback = nullptr;
-    if (_externalMessageReceiver) {
-        const ResponseReceiver receiver = _externalMessageReceiver;
+    S()._timeOutCallback = nullptr;
+    if (S()._externalMessageReceiver) {
+        const ResponseReceiver receiver = S()._externalMessageReceiver;
         receiver(p_message);
     }
 }
 
 void WebSocketManager::OnWebSocketClosed(std::uint16_t p_code, const std::string& p_message) {
-    if (_logsEnabled) {
+    if (S()._logsEnabled) {
         Log::Info(Format(LOG_FORMAT_CLOSE_ERROR, "[WEB SOCKET CLOSED] code: " + ToText(p_code) + " | message: " + p_message));
     }
-    if (_externalWebSocketClosedCallback) {
-        const WebSocketClosedDelegate closed = _externalWebSocketClosedCallback;
+    if (S()._externalWebSocketClosedCallback) {
+        const WebSocketClosedDelegate closed = S()._externalWebSocketClosedCallback;
         closed(p_code, p_message);
     }
 }
 
 void WebSocketManager::Dummy_OnWebSocketError(const WebSocketClient* p_webSocket, const std::string& p_reason) {
-    const bool reporterOpen = p_webSocket && p_webSocket == _webSocket.get() && p_webSocket->IsOpen();
-    if (_logsEnabled) Log::Info(Format(LOG_FORMAT_SOFT_ERROR, Format("[WEB SOCKET ERROR] Open? {0} => p_reason: {1}", reporterOpen, p_reason)));
+    const bool reporterOpen = p_webSocket && p_webSocket == S()._webSocket.get() && p_webSocket->IsOpen();
+    if (S()._logsEnabled) Log::Info(Format(LOG_FORMAT_SOFT_ERROR, Format("[WEB SOCKET ERROR] Open? {0} => p_reason: {1}", reporterOpen, p_reason)));
 }
 
 void WebSocketManager::OnWebSocketError(const WebSocketClient* p_webSocket, const std::string& p_reason) {
-    const bool reporterOpen = p_webSocket && p_webSocket == _webSocket.get() && p_webSocket->IsOpen();
-    if (_logsEnabled) {
+    const bool reporterOpen = p_webSocket && p_webSocket == S()._webSocket.get() && p_webSocket->IsOpen();
+    if (S()._logsEnabled) {
         Log::Info(Format(LOG_FORMAT_SOFT_ERROR,
                          Format("[WEBSOCKETERROR] Open p_webSocket? {0} Open webSocket{1} Status webSocket {2} => p_reason: {3}",
                                 reporterOpen, IsOpen(), EnumName(Status()), p_reason)));
     }
     StopToleranceTimer();
-    if (_timeOutCallback) {
-        if (_logsEnabled) Log::Info("[WebSocketManager][OnWebSocketError] _timeOutCallback is not null, we execute it");
-        const std::function<void()> callback = std::move(_timeOutCallback);
-        _timeOutCallback = nullptr;
+    if (S()._timeOutCallback) {
+        if (S()._logsEnabled) Log::Info("[WebSocketManager][OnWebSocketError] _timeOutCallback is not null, we execute it");
+        const std::function<void()> callback = std::move(S()._timeOutCallback);
+        S()._timeOutCallback = nullptr;
         callback();
     }
-    if (_externalWebSocketErrorCallback) {
-        const WebSocketErrorDelegate error = _externalWebSocketErrorCallback;
+    if (S()._externalWebSocketErrorCallback) {
+        const WebSocketErrorDelegate error = S()._externalWebSocketErrorCallback;
         error(p_reason);
     }
 }

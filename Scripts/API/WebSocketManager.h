@@ -7,7 +7,7 @@
 // callback. There is no reconnection here; the API manager opens a new connection when it needs one.
 //
 // A component on the API manager's object; its update hands the client's events over to the main
-// thread. All state is process-wide: there is at most one connection at a time. No log line of this
+// thread. All state lives in the runtime context: there is at most one connection at a time. No log line of this
 // class carries an access token's value.
 #pragma once
 
@@ -41,7 +41,7 @@ public:
     static constexpr const char* LOG_FORMAT_SOFT_ERROR = "<color=red>[WSS] {0}</color>";
     static constexpr const char* LOG_FORMAT_CLOSE_ERROR = "<color=red>[WSS] {0}</color>";
 
-    // Scene data, copied into the process-wide switch when the object is created.
+    // Scene data, copied into the context-wide switch when the object is created.
     bool logsEnabled = true;
 
     static inline WebSocketManagerAction onServerCallSent;
@@ -57,7 +57,7 @@ public:
     static Platform::WebSocketState Status();
 
     // The current connection object, or null.
-    static Platform::WebSocketClient* webSocket() { return _webSocket.get(); }
+    static Platform::WebSocketClient* webSocket() { return S()._webSocket.get(); }
     static bool IsToleranceTimerRunning();
 
 protected:
@@ -66,6 +66,18 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Kept in the runtime context: a fresh application or test starts from these values.
+    struct State {
+        WebSocketManager* _instance = nullptr;
+        std::unique_ptr<Platform::WebSocketClient> _webSocket{};
+        ResponseReceiver _externalMessageReceiver{};
+        WebSocketErrorDelegate _externalWebSocketErrorCallback{};
+        WebSocketClosedDelegate _externalWebSocketClosedCallback{};
+        Platform::RoutineId _responseTolerance = 0;
+        std::function<void()> _timeOutCallback{};
+        bool _logsEnabled = true;
+    };
+    static State& S();
     static Platform::Routine C_ResponseToleranceTime(float p_tolerance);
     static void StartToleranceTimer(float p_tolerance);
     static void StopToleranceTimer();
@@ -78,14 +90,6 @@ private:
     static void Dummy_OnWebSocketError(const Platform::WebSocketClient* p_webSocket, const std::string& p_reason);
     static void OnWebSocketError(const Platform::WebSocketClient* p_webSocket, const std::string& p_reason);
 
-    static inline WebSocketManager* _instance = nullptr;
-    static inline std::unique_ptr<Platform::WebSocketClient> _webSocket;
-    static inline ResponseReceiver _externalMessageReceiver;
-    static inline WebSocketErrorDelegate _externalWebSocketErrorCallback;
-    static inline WebSocketClosedDelegate _externalWebSocketClosedCallback;
-    static inline Platform::RoutineId _responseTolerance = 0;
-    static inline std::function<void()> _timeOutCallback;
-    static inline bool _logsEnabled = true;
 
     struct Subscriptions;
     static Subscriptions& subscriptions();

@@ -12,8 +12,6 @@
 
 using namespace Platform;
 
-DataManager* DataManager::Instance = nullptr;
-
 void DataManager::Awake() {
     Instance = this;
     EnsureHolders();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Routine.h"
 #include "Scripts/Data/AdsRevenueSO.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
@@ -27,7 +28,7 @@ public:
 
     // Set while the object lives (from its creation, so that routines started on the first
     // frame by other managers find it whatever the start order).
-    static DataManager* Instance;
+    static inline Platform::ContextInstance<DataManager> Instance;
 
     // Scene data: the holders this object owns for the run.
     std::unique_ptr<CreateLevelsFromCvs> cvsReader;

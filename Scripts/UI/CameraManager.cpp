@@ -6,8 +6,6 @@
 
 using namespace Platform;
 
-CameraManager* CameraManager::Instance = nullptr;
-
 void CameraManager::Start() {
     Instance = this;
     if (!transform().parent()) DontDestroyOnLoad(&gameObject());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Object.h"
 
 namespace Platform {
@@ -14,7 +15,7 @@ public:
     static constexpr float UNDERLAY_ALPHA = 0.5f;
     static constexpr float UNDERLAY_FADE_SECONDS = 0.5f;
 
-    static CameraManager* Instance;
+    static inline Platform::ContextInstance<CameraManager> Instance;
 
     // Scene data: the dark sprite of the game scene in play.
     Platform::Handle<Platform::SpriteRenderer> result3dDarkUnderlay;

@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioMixer.h"
 #include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/RuntimeContext.h"
 
 using Platform::Preferences;
 
@@ -25,6 +26,5 @@ void GameSettings::Apply() {
 }
 
 Platform::Event<>& GameSettings::OnChanged() {
-    static Platform::Event<> event;
-    return event;
+    return Platform::ContextValue<struct GameSettingsChanged, Platform::Event<>>();
 }

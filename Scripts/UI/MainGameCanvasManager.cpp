@@ -22,8 +22,6 @@
 
 using namespace Platform;
 
-MainGameCanvasManager* MainGameCanvasManager::Instance = nullptr;
-
 void MainGameCanvasManager::Awake() { Instance = this; }
 
 void MainGameCanvasManager::OnDestroy() {

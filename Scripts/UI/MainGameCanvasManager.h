@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Object.h"
 
 class UIElementAnimation;
@@ -29,7 +30,7 @@ public:
     static constexpr float BOTTOM_LIMIT = 300.0f;
     static constexpr float BOTTOM_LIMIT_WITH_SKIP_BUTTON = 460.0f;
 
-    static MainGameCanvasManager* Instance;
+    static inline Platform::ContextInstance<MainGameCanvasManager> Instance;
 
     // Scene data.
     Platform::Handle<Platform::UI::Image> darkUnderlay;

@@ -15,6 +15,7 @@
 
 #include "Platform/Core/Event.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/Object.h"
 
 namespace Platform {
 class GameObject;
@@ -28,9 +29,10 @@ public:
     static constexpr std::string_view TEXT_PREFIX = "Progress cannot be saved: ";
     static constexpr int SORTING_ORDER = 1000;
 
-    // Scene data: the line's holder (shown and hidden) and its label.
-    Platform::GameObject* holder = nullptr;
-    Platform::UI::Label* label = nullptr;
+    // Scene data: the line's holder (shown and hidden) and its label; either may be destroyed
+    // before the notice (a scene torn down around it), which then shows nothing.
+    Platform::Handle<Platform::GameObject> holder;
+    Platform::Handle<Platform::UI::Label> label;
 
     bool IsShown() const;
     const std::string& Text() const { return _text; }

@@ -36,8 +36,6 @@ using LevelTools::SolverMove;
 using LevelTools::SolveResult;
 using LevelTools::SolveStatus;
 
-UIHintController* UIHintController::Instance = nullptr;
-
 namespace {
 
 constexpr float kGlowPeakAlpha = 0.6f;

@@ -42,6 +42,7 @@
 
 #include "Platform/Core/Event.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Object.h"
 #include "Platform/Runtime/Routine.h"
 #include "Platform/Runtime/Routines.h"
@@ -99,7 +100,7 @@ public:
 
     enum class Help { None, Undo, ExtraFlask, Restart };
 
-    static UIHintController* Instance;
+    static inline Platform::ContextInstance<UIHintController> Instance;
 
     // Scene data.
     Platform::Handle<MultiTargetButton> hintButton;

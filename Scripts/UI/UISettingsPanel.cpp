@@ -16,8 +16,6 @@
 using namespace Platform;
 using OverlayIcons::AddImage;
 
-UISettingsPanel* UISettingsPanel::Instance = nullptr;
-
 namespace {
 
 const Color kTextShadow{0.03f, 0.0f, 0.12f, 0.6f};

@@ -9,6 +9,7 @@
 
 #include "Platform/Core/Event.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Object.h"
 
 namespace Platform {
@@ -28,7 +29,7 @@ public:
     // clear of the title's box and of the item buttons below).
     static constexpr float kGearFromCorner = 82.0f;
 
-    static UISettingsPanel* Instance;
+    static inline Platform::ContextInstance<UISettingsPanel> Instance;
 
     // Scene data.
     Platform::Handle<Platform::UI::Button> gearButton;

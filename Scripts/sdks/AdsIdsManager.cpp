@@ -7,8 +7,6 @@
 
 using namespace Platform;
 
-AdsIdsManager* AdsIdsManager::Instance = nullptr;
-
 void AdsIdsManager::Awake() {
     if (Instance != nullptr && Instance != this) {
         Platform::Destroy(static_cast<Component*>(this));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 
 class AdsIdsManager : public Platform::Component {
 public:
@@ -15,7 +16,7 @@ public:
     static constexpr const char* ACTIVITY_FIELD = "currentActivity";
     static constexpr const char* ADVERTISING_ID_CLIENT_CLASS = "com.google.android.gms.ads.identifier.AdvertisingIdClient";
 
-    static AdsIdsManager* Instance;
+    static inline Platform::ContextInstance<AdsIdsManager> Instance;
 
     // Loads the identifier while the cache is empty, then returns the cache (possibly empty).
     const std::string& AdvertisingId();

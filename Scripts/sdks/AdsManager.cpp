@@ -22,7 +22,6 @@
 
 using namespace Platform;
 
-AdsManager* AdsManager::Instance = nullptr;
 Event<bool> AdsManager::OnBannerAdShown;
 Event<> AdsManager::OnBannerAdLoaded;
 Event<> AdsManager::OnBannerFailedToLoad;

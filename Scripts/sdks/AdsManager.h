@@ -19,6 +19,7 @@
 
 #include "Platform/Core/Event.h"
 #include "Platform/Runtime/Component.h"
+#include "Platform/Runtime/ContextInstance.h"
 #include "Platform/Runtime/Routine.h"
 #include "Platform/Sdk/AdMediationSdk.h"
 #include "Scripts/sdks/AdTypes.h"
@@ -37,7 +38,7 @@ public:
     static constexpr std::string_view AD_PLACE_KEY = "ad_location";
     static constexpr std::string_view BANNER_AD_REVENUE_SUM = "banner_ad_revenue_sum";
 
-    static AdsManager* Instance;
+    static inline Platform::ContextInstance<AdsManager> Instance;
 
     // Game-facing events; nothing in the game needs to subscribe.
     static Platform::Event<bool> OnBannerAdShown;

@@ -85,7 +85,6 @@ TEST(DiagnosticScene, AHeadlessFrameWritesAPngWithLiquidAndGlassWhereTheyBelong)
     EXPECT_GT(glass.r + glass.g + glass.b, sky.r + sky.g + sky.b + 200);
     const Pixel empty = At(*image, InFlask(DiagnosticScene::kEmptyFlaskX, 0, -0.5f));
     EXPECT_LT(empty.r + empty.g + empty.b, 120);
-    Screen::Reset();
 }
 
 // The window draws through SDL's renderer; its software form shows the same frame without a
@@ -111,7 +110,6 @@ TEST(DiagnosticScene, SdlSoftwareRendererDrawsTheSameFrameAsTheSoftwareRasterise
             channels.insert(channels.end(), {pixel.r, pixel.g, pixel.b});
         }
         seen.push_back(channels);
-        Screen::Reset();
     }
     ASSERT_EQ(seen.size(), 2u);
     for (std::size_t i = 0; i < seen[0].size(); ++i) EXPECT_NEAR(seen[0][i], seen[1][i], 8) << "channel " << i;

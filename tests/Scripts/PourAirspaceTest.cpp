@@ -43,7 +43,6 @@ struct PourAirspaceFixture : ::testing::Test {
     HeadlessApp app{60};
     GameObject* pool = GameObject::Create("Pool");
     Flask* Make() { return BuildFlaskObject(pool->transform()); }
-    void TearDown() override { PourAirspace::Clear(); }
 };
 
 TEST_F(PourAirspaceFixture, APourWaitsOnlyForEarlierOnesAndTheirReceiversStaySpokenFor) {

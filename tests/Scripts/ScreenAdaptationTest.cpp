@@ -16,14 +16,10 @@
 using namespace Platform;
 
 namespace {
-// The screen, its safe area and the platform are process-wide: every case puts them back.
+// The screen, its safe area and the platform belong to the app's runtime context: each case
+// starts from the defaults.
 struct ScreenFixture : ::testing::Test {
-    RuntimePlatform platform = Application::Platform();
     HeadlessApp app;
-    ~ScreenFixture() override {
-        Screen::Reset();
-        Application::OverridePlatform(platform);
-    }
 };
 }  // namespace
 

@@ -1,6 +1,10 @@
 // Every test starts from the process-wide state the program started with, whatever order the tests
 // run in (--gtest_shuffle) and however many run in one process.
 //
+// Each test runs in a fresh runtime context (a HeadlessApp it makes brings its own on top), so the
+// world, the clock, the screen, input and every class-wide instance start anew; the context and
+// whatever the test left in it are destroyed when the test ends.
+//
 // After each test the SDK facades' slots are emptied, so the implementation a test (or the game it
 // booted) used, with its data directory and its fatal-error handler, is destroyed and the next test
 // gets a fresh default on first use; a terminate handler still installed after that is a leak of
@@ -8,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <memory>
 
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Sdk/AnalyticsSdk.h"
 #include "Platform/Sdk/AttributionSdk.h"
 
@@ -18,7 +24,10 @@ class ProcessState final : public ::testing::EmptyTestEventListener {
 public:
     void OnTestProgramStart(const ::testing::UnitTest&) override { _terminate = std::get_terminate(); }
 
+    void OnTestStart(const ::testing::TestInfo&) override { _context = std::make_unique<Platform::RuntimeContext>(); }
+
     void OnTestEnd(const ::testing::TestInfo& test) override {
+        _context.reset();
         Platform::AnalyticsSdk::Install(nullptr);
         Platform::AttributionSdk::Install(nullptr);
         if (std::get_terminate() != _terminate) {
@@ -30,6 +39,7 @@ public:
 
 private:
     std::terminate_handler _terminate = nullptr;
+    std::unique_ptr<Platform::RuntimeContext> _context;
 };
 
 const bool kRegistered = [] {

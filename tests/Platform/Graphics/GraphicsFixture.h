@@ -27,7 +27,6 @@ protected:
         camera = cameraObject->AddComponent<Platform::Camera>();
         camera->SetOrthographicSize(5.0f);
     }
-    ~GraphicsFixture() override { Platform::Screen::Reset(); }
 
     Platform::NullRenderBackend& null() { return static_cast<Platform::NullRenderBackend&>(*presentation_->renderer()); }
 

@@ -54,7 +54,6 @@ TEST(TouchTracker, MovesAccumulateIntoTheFramesDelta) {
 }
 
 TEST(Input, ASimulatedTapLastsTwoFrames) {
-    Input::Reset();
     Input::SimulateTap({100, 200});
     Input::BeginFrame();
     ASSERT_EQ(Input::touchCount(), 1);
@@ -68,7 +67,6 @@ TEST(Input, ASimulatedTapLastsTwoFrames) {
 }
 
 TEST(Input, KeyPressesLastOneFrameInOrderAndAFullScreenLayerTakesThem) {
-    Input::Reset();
     Input::QueueKeyPress({Key::Digit3});
     Input::QueueKeyPress({Key::Z, true});
     EXPECT_TRUE(Input::keyPresses().empty()) << "queued presses wait for the frame";

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Support/JsonLines.h"
 #include "Support/ScopedDataDirectory.h"
@@ -20,6 +21,9 @@ namespace {
 
 class LocalAnalyticsSdkTest : public ::testing::Test {
 protected:
+    // A context of the fixture's own: the child of a threadsafe death test runs the test afresh
+    // without the test listeners, so it gets no per-test context from the test support.
+    RuntimeContext context;
     TestSupport::ScopedDataDirectory dir;
 };
 

@@ -34,9 +34,7 @@ class UITest : public TestSupport::GraphicsFixture {
 protected:
     UITest() : GraphicsFixture(540, 960) {
         canvas = Canvas::Create("canvas", 0.0f);  // 1080 x 1920 reference on a 540 x 960 screen: scale 0.5
-        EventSystem::Reset();
     }
-    ~UITest() override { EventSystem::Reset(); }
 
     struct TestButton {
         Button* button;

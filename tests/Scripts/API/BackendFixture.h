@@ -101,7 +101,6 @@ struct BackendFixture : ::testing::Test {
 
     std::string savedUrl = WebSocketManager::LIVE_WSS_SERVER;
     std::string savedCaFile = WebSocketManager::CA_FILE;
-    std::int32_t savedRequestId = RequestId::Peek();
 
     void SetUp() override {
         const auto caFile = dir.Path() / "test-ca.pem";
@@ -121,7 +120,6 @@ struct BackendFixture : ::testing::Test {
         app.AdvanceFrames(1);
         WebSocketManager::LIVE_WSS_SERVER = savedUrl;
         WebSocketManager::CA_FILE = savedCaFile;
-        RequestId::Reset(savedRequestId);
     }
 
     void Frame() {

@@ -33,11 +33,6 @@ std::vector<std::string> Keys(const std::string& message) {
     return keys;
 }
 
-// Restores the request counter for the tests after this one.
-struct RequestIdGuard {
-    std::int32_t saved = RequestId::Peek();
-    ~RequestIdGuard() { RequestId::Reset(saved); }
-};
 }  // namespace
 
 TEST(WssRequest, ARequestWithoutParametersHasFourSignedMembersInOrder) {
@@ -114,7 +109,6 @@ TEST(WssRequest, TheOtherFormsTakeWhatTheySayAndNoMore) {
 }
 
 TEST(RequestId, ReadingTakesTheValueAndResetsAreLogged) {
-    RequestIdGuard guard;
     Platform::LogCapture log;
     RequestId::Reset(5);
     EXPECT_EQ(RequestId::Id(), 5);

@@ -143,7 +143,6 @@ TEST_F(DataManagerFixture, SaveLocalInformationWritesTheFourMembersInOrder) {
     overrides.interfaces = std::vector<NetworkInterfaceInfo>{{"lo", {{AddressFamily::IPv4, "127.0.0.1"}}}};
     DeviceInfo::SetOverrides(overrides);
     manager->SaveLocalInformation();
-    DeviceInfo::ClearOverrides();
     const std::string text = SaveLoadManager::LoadFile("player_info.drux", "Data");
     const std::regex stored(R"(\{"ip":"127\.0\.0\.1","date":"\d{4}-\d{2}-\d{2}","time":"\d{2}:\d{2}:\d{2}","device_id":"dev-1"\})");
     EXPECT_TRUE(std::regex_match(text, stored)) << text;
@@ -163,5 +162,4 @@ TEST(IPManager, TheLastAddressOfTheFamilyInPlatformOrderWins) {
     overrides.interfaces = std::vector<NetworkInterfaceInfo>{{"lo", {{AddressFamily::IPv4, "127.0.0.1"}}}};
     DeviceInfo::SetOverrides(overrides);
     EXPECT_EQ(IPManager::GetIP(ADDRESSFAM::IPv6), "");
-    DeviceInfo::ClearOverrides();
 }

@@ -38,7 +38,6 @@ struct GameSceneResizeTest : ::testing::Test {
     int width = 1080, height = 1920;
     std::vector<std::uint8_t> pixels;
 
-    ~GameSceneResizeTest() override { Screen::Reset(); }
 
     void Boot(int p_level) {
         SaveLoadManager::SaveFile(Format("{\"currentLevel\":{0},\"undoAmount\":2,\"newFlaskAmount\":1}", p_level),

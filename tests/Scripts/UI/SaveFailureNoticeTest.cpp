@@ -8,6 +8,7 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/AtomicFile.h"
+#include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Scripts/Data/SaveLoadManager.h"
@@ -68,4 +69,22 @@ TEST(SaveFailureNotice, AFailedSaveShowsTheReasonUntilEveryFailedFileIsSavedAgai
     level.SaveLevelStatus();
     EXPECT_FALSE(notice.IsShown());
     EXPECT_EQ(PlayerData::FromJson(SaveLoadManager::LoadFile("playerProgress", "Data")), (PlayerData{8, 1, 1}));
+}
+
+// The holder is scene data the notice does not own: a teardown that destroys it first leaves a
+// notice that shows nothing, and reads no freed object (AddressSanitizer trees catch a raw pointer).
+TEST(SaveFailureNotice, ADestroyedHolderLeavesTheNoticeHiddenAndHarmless) {
+    TestSupport::ScopedDataDirectory dir;
+    HeadlessApp app(60);
+    SaveFailureNotice& notice = BuildSaveFailureNotice();
+    app.AdvanceFrames(1);
+    Destroy(notice.holder.get());
+    app.AdvanceFrames(1);
+    ASSERT_FALSE(notice.holder) << "the holder's handle is checked";
+
+    { std::ofstream(dir.Path() / "Data") << "x"; }
+    PlayerProgressSO progress;
+    progress.LevelCompleted();
+    EXPECT_FALSE(notice.IsShown());
+    EXPECT_EQ(notice.Text(), "Progress cannot be saved: Not a directory") << "it still follows the saves";
 }

@@ -224,7 +224,6 @@ TEST_F(IntroTutorialFixture, TheHandStaysBelowItsFlaskWhenTheWindowChangesShape)
             EXPECT_GT(HandPosition().x, phoneX + 0.05f);  // the left flask moved towards the middle
         }
     }
-    Screen::Reset();
 }
 
 // The game screen's overlay outlives the level scenes: the same tutorial teaches level 1, then

@@ -29,7 +29,6 @@ struct OwnMixer {
 class MultiTargetButtonTest : public OwnMixer, public TestSupport::GraphicsFixture {
 protected:
     MultiTargetButtonTest() : GraphicsFixture(1080, 1920) {
-        UI::EventSystem::Reset();
         GameObject* sound = GameObject::Create("sound");
         auto* source = sound->AddComponent<AudioSource>();
         source->SetMixer(&mixer);
@@ -57,7 +56,6 @@ protected:
         button->onClick.AddForever([this] { ++clicks; });
         app.AdvanceFrames(1);
     }
-    ~MultiTargetButtonTest() override { UI::EventSystem::Reset(); }
 
     Vec2 Point() const { return button->GetComponent<UI::RectTransform>()->ScreenPosition(); }
     void Tap() {

@@ -399,7 +399,10 @@ void UIHintController::ServeRequest() {
         case Request::Ad:
             _request = Request::None;
             if (AdsManager* ads = AdsManager::Instance) {
-                ads->ShowRewardedAd(E_RewardedAdType::hint);
+                // The ad manager knows nothing of hints: the ad pays through its earned continuation.
+                ads->ShowRewardedAd(E_RewardedAdType::hint, {}, [self = Handle<UIHintController>(this)] {
+                    if (UIHintController* hint = self.get()) hint->HintRewardEarned();
+                });
             } else {
                 Log::Warning("[UIHintController][ServeRequest] No ad manager: the hint ad is not shown");
             }

@@ -7,8 +7,8 @@
 // hint then comes from a second, weighted search.
 //
 // Hint: a light bulb at the title's left, mirroring the settings gear. The first hint of a level is
-// free; later ones are paid by a rewarded ad of type `hint`, whose reward (AdsManager::PayReward)
-// calls HintRewardEarned. The free hint is one per level: the spent one is kept in the preferences
+// free; later ones are paid by a rewarded ad of type `hint`, whose earned continuation calls
+// HintRewardEarned. The free hint is one per level: the spent one is kept in the preferences
 // with the level's number, so neither a restart nor a quit mid-level gives it back; the next level
 // brings a new one. A hint points the
 // tutorial's hand from the source flask to the receiver, over and over, while the source pulses,

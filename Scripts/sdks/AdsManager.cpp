@@ -16,7 +16,6 @@
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/SoftHardCloseManager.h"
-#include "Scripts/UI/UIHintController.h"
 #include "Scripts/sdks/AdsIdsManager.h"
 #include "Scripts/sdks/EventExecutor.h"
 
@@ -655,7 +654,7 @@ void AdsManager::PayReward(E_RewardedAdType p_type) {
             }
             break;
         case E_RewardedAdType::hint:
-            if (UIHintController::Instance) UIHintController::Instance->HintRewardEarned();
+            // Nothing to add to the progress: the hint button's earned continuation shows the hint.
             break;
         case E_RewardedAdType::None: break;
     }

@@ -22,6 +22,7 @@
 #include "Platform/Runtime/Routine.h"
 #include "Platform/Sdk/AdMediationSdk.h"
 #include "Scripts/sdks/AdTypes.h"
+#include "Scripts/sdks/FullScreenAdMachine.h"
 
 class AdsManager : public Platform::Component {
 public:
@@ -38,6 +39,9 @@ public:
     static constexpr std::string_view BANNER_AD_REVENUE_SUM = "banner_ad_revenue_sum";
 
     static AdsManager* Instance;
+
+    // The wait before the next retry of a failed load: doubled, within [MIN, MAX]_RETRY_INTERVAL.
+    static float NextRetryInterval(float p_interval);
 
     // Game-facing events; nothing in the game needs to subscribe.
     static Platform::Event<bool> OnBannerAdShown;
@@ -124,10 +128,7 @@ private:
 
     void CreateMaxBannerAd();
     void RetryLoadBanner();
-    void RetryLoadInterstitial();
     void RequestInterstitialRefusedDuringRewarded();
-    void RetryLoadRewarded();
-    static float NextRetryInterval(float p_interval);
     Platform::Routine C_ShowInterstitial();
     Platform::Routine C_ShowRewarded(E_RewardedAdType p_type, std::function<void()> p_action,
                                      std::function<void()> p_actionEarned);
@@ -139,15 +140,7 @@ private:
     void Banner_OnAdLoaded(const Platform::AdInfo& p_info);
     void Banner_OnAdLoadFailed(const Platform::AdErrorInfo& p_error);
     void Banner_OnAdRevenuePaid(const Platform::AdInfo& p_info);
-    void Interstitial_OnAdLoaded(const Platform::AdInfo& p_info);
-    void Interstitial_OnAdLoadFailed(const Platform::AdErrorInfo& p_error);
-    void Interstitial_OnAdDisplayFailed(const Platform::AdErrorInfo& p_error);
-    void Interstitial_OnAdHidden();
     void Interstitial_OnAdRevenuePaid(const Platform::AdInfo& p_info);
-    void Rewarded_OnAdLoaded();
-    void Rewarded_OnAdLoadFailed(const Platform::AdErrorInfo& p_error);
-    void Rewarded_OnAdDisplayFailed(const Platform::AdErrorInfo& p_error);
-    void Rewarded_OnAdHidden();
     void Rewarded_OnAdRevenuePaid(const Platform::AdInfo& p_info);
     void Rewarded_OnAdReceivedReward();
 
@@ -163,4 +156,7 @@ private:
     std::uint64_t _interstitialIds[5] = {};
     std::uint64_t _rewardedIds[6] = {};
     std::uint64_t _bannerIds[3] = {};
+    // The load, retry and close cycles of the two full-screen formats, over the fields above.
+    FullScreenAdMachine _interstitial;
+    FullScreenAdMachine _rewarded;
 };

@@ -17,6 +17,7 @@
 #include "Platform/Runtime/Routines.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/LevelLineParser.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedLevelTable.h"
 
 using namespace Platform;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Core/Event.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

@@ -10,6 +10,7 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Graphics/Fonts.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;

@@ -1,7 +1,9 @@
 // The game's advertising controller: owns the link with the ad-mediation SDK
 // (Platform::AdMediationSdk), starts it with fixed consent flags, and keeps one state machine per
 // format: a banner at the bottom centre after a win, interstitials between levels, rewarded ads
-// that pay for items and skips. Every paid impression goes to the revenue accounting.
+// that pay for items and skips. The two full-screen formats share one load, retry and close cycle
+// (FullScreenAdMachine); their showing is their own. Every paid impression goes to the revenue
+// accounting.
 //
 // All its operations run on the main thread. The SDK's per-format notifications may come on any
 // thread: each handler only captures its arguments and hands a closure, bound to this manager, to

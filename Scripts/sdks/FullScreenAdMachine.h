@@ -19,7 +19,8 @@ struct AdInfo;
 }  // namespace Platform
 
 // The texts and switches that tell one full-screen format from the other. Patterns take their
-// arguments as Format does; a pattern may leave an argument out. An empty pattern logs nothing.
+// arguments as Format does, and a pattern may leave an argument out. `requestSet` may be empty (no
+// line); `retryWait` is logged only by a format that marks its retry wait.
 struct FullScreenAdFormat {
     std::string_view statusKey;            // the crash-report key of this format's status
     E_PlayerAdStatus closedStatus;         // the player's ad status once this format has closed

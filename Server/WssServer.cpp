@@ -21,6 +21,7 @@
 
 #include "Server/RequestHandler.h"
 #include "Server/ServerLog.h"
+#include "Server/TlsContext.h"
 
 namespace DecantServer {
 namespace {
@@ -252,15 +253,7 @@ WssServer::~WssServer() { Stop(); }
 void WssServer::Start() {
     Impl& impl = *_impl;
     beast::error_code error;
-    impl.tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                         ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
-    impl.tls.use_certificate_chain_file(impl.settings.certificateFile, error);
-    if (error) throw std::runtime_error("cannot load the certificate " + impl.settings.certificateFile + ": " + error.message());
-    impl.tls.use_private_key_file(impl.settings.keyFile, ssl::context::pem, error);
-    if (error) throw std::runtime_error("cannot load the key " + impl.settings.keyFile + ": " + error.message());
-    if (SSL_CTX_check_private_key(impl.tls.native_handle()) != 1) {
-        throw std::runtime_error("the key " + impl.settings.keyFile + " does not belong to " + impl.settings.certificateFile);
-    }
+    impl.tls = DecantTls::ServerContextFromFiles(impl.settings.certificateFile, impl.settings.keyFile);
 
     const asio::ip::address address = asio::ip::make_address(impl.settings.address, error);
     if (error) throw std::runtime_error("bad address " + impl.settings.address + ": " + error.message());

@@ -16,6 +16,7 @@
 #include "Platform/Core/TextEncoding.h"
 #include "Platform/Runtime/GameObject.h"
 #include "Scripts/Data/DataManager.h"
+#include "Support/LogCapture.h"
 
 namespace {
 FuzzSupport::ScratchDataDirectory* g_directory = nullptr;

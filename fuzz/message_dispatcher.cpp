@@ -21,6 +21,7 @@
 #include "Scripts/API/WssRequest.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/Data/SaveLoadManager.h"
+#include "Support/LogCapture.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -180,125 +181,16 @@ AudioClipPtr Finish(Track& track, std::string_view name, float peak, float fadeI
     return AudioClip::Make(std::string(name), track.rate, std::move(track.samples));
 }
 
-AudioClipPtr RenderFlaskSelected(int rate) {
-    Track t(rate, 0.5f);
-    AddTone(t, 0.0f, 0.06f, 520.0f, 380.0f, 0.04f, 0.35f, 0.001f, 0.015f);  // the body of the lift
-    AddGlass(t, 0.0f, 1568.0f, 0.7f, 0.07f);
-    AddGlass(t, 0.04f, 2093.0f, 0.45f, 0.07f);
-    AddReverb(t, 0.12f, 0.7f);
-    return Finish(t, "flaskSelected", 0.8f);
-}
-
-AudioClipPtr RenderFlaskDeselected(int rate) {
-    Track t(rate, 0.42f);
-    AddTone(t, 0.0f, 0.05f, 420.0f, 300.0f, 0.04f, 0.3f, 0.001f, 0.015f);
-    AddGlass(t, 0.0f, 1175.0f, 0.6f, 0.06f);
-    AddGlass(t, 0.035f, 880.0f, 0.4f, 0.06f);
-    AddReverb(t, 0.1f, 0.65f);
-    return Finish(t, "flaskDeselected", 0.7f);
-}
-
-AudioClipPtr RenderPouringWater(int rate) {
-    Track t(rate, 0.8f);
-    NoiseSource noise(11);
-    AddWhoosh(t, noise, 0.0f, 0.55f, 2200.0f, 700.0f, 1.2f, 0.35f, 0.15f);
-    for (int i = 0; i < 9; ++i) AddBubble(t, 0.03f + 0.06f * static_cast<float>(i), noise.Range(500.0f, 1300.0f), 0.3f);
-    return Finish(t, "pouringWater", 0.6f);
-}
-
-AudioClipPtr RenderLevelCompleted(int rate) {
-    Track t(rate, 2.2f);
-    NoiseSource noise(21);
-    const float arpeggio[] = {523.25f, 659.25f, 783.99f, 1046.5f, 1318.5f};
-    for (int i = 0; i < 5; ++i) AddBell(t, 0.09f * static_cast<float>(i), arpeggio[i], 0.5f, 0.32f);
-    const float chord[] = {1046.5f, 1318.5f, 1568.0f};
-    for (float f : chord) AddBell(t, 0.5f, f, 0.28f, 0.55f);
-    for (int i = 0; i < 10; ++i) {
-        AddGlass(t, 0.45f + 0.07f * static_cast<float>(i), noise.Range(2600.0f, 4200.0f), 0.08f, 0.05f);
-    }
-    AddReverb(t, 0.25f, 0.8f);
-    return Finish(t, "levelCompleted", 0.85f, 0.002f, 0.2f);
-}
-
-AudioClipPtr RenderButtonClick(int rate) {
-    Track t(rate, 0.12f);
-    NoiseSource noise(31);
-    AddTone(t, 0.0f, 0.1f, 1150.0f, 620.0f, 0.03f, 0.8f, 0.0008f, 0.018f);
-    AddWhoosh(t, noise, 0.0f, 0.012f, 5000.0f, 3500.0f, 1.0f, 0.15f, 0.1f);
-    return Finish(t, "buttonClick", 0.7f, 0.0005f, 0.01f);
-}
-
-AudioClipPtr RenderFlaskCompleted(int rate) {
-    Track t(rate, 1.4f);
-    AddBell(t, 0.0f, 783.99f, 0.55f, 0.3f);
-    AddBell(t, 0.07f, 1174.7f, 0.45f, 0.32f);
-    const float shimmer[] = {2349.3f, 2637.0f, 3136.0f, 3520.0f, 3951.1f, 4698.6f};
-    for (int i = 0; i < 6; ++i) AddGlass(t, 0.12f + 0.055f * static_cast<float>(i), shimmer[i], 0.14f, 0.06f);
-    AddReverb(t, 0.28f, 0.78f);
-    return Finish(t, "flaskCompleted", 0.8f, 0.002f, 0.15f);
-}
-
-AudioClipPtr RenderUndo(int rate) {
-    Track t(rate, 0.45f);
-    NoiseSource noise(41);
-    AddTone(t, 0.0f, 0.16f, 880.0f, 520.0f, 0.12f, 0.6f, 0.004f, 0.07f);
-    AddTone(t, 0.11f, 0.16f, 660.0f, 390.0f, 0.12f, 0.35f, 0.004f, 0.07f);
-    AddWhoosh(t, noise, 0.0f, 0.3f, 1800.0f, 500.0f, 1.4f, 0.18f, 0.3f);
-    AddReverb(t, 0.12f, 0.6f);
-    return Finish(t, "undoUsed", 0.7f);
-}
-
-AudioClipPtr RenderAddNewFlask(int rate) {
-    Track t(rate, 0.75f);
-    AddTone(t, 0.0f, 0.2f, 392.0f, 880.0f, 0.15f, 0.45f, 0.02f, 0.12f);
-    AddGlass(t, 0.14f, 1318.5f, 0.55f, 0.08f);
-    AddGlass(t, 0.21f, 1760.0f, 0.4f, 0.08f);
-    AddReverb(t, 0.18f, 0.72f);
-    return Finish(t, "addNewFlaskAdded", 0.75f);
-}
-
-AudioClipPtr RenderRestartLevel(int rate) {
-    Track t(rate, 0.75f);
-    NoiseSource noise(51);
-    AddWhoosh(t, noise, 0.0f, 0.5f, 350.0f, 2600.0f, 1.1f, 0.5f, 0.6f);
-    AddTone(t, 0.05f, 0.3f, 330.0f, 660.0f, 0.25f, 0.2f, 0.03f, 0.15f);
-    AddGlass(t, 0.32f, 987.77f, 0.4f, 0.08f);
-    AddReverb(t, 0.12f, 0.65f);
-    return Finish(t, "restartLevel", 0.7f);
-}
-
-AudioClipPtr RenderFlasksIntro(int rate) {
-    Track t(rate, 1.1f);
-    NoiseSource noise(61);
-    AddWhoosh(t, noise, 0.0f, 0.55f, 300.0f, 1600.0f, 1.2f, 0.3f, 0.7f);
-    const float pentatonic[] = {1318.5f, 1480.0f, 1661.2f, 1975.5f, 2217.5f, 2637.0f};
-    for (int i = 0; i < 6; ++i) AddGlass(t, 0.3f + 0.065f * static_cast<float>(i), pentatonic[i], 0.3f, 0.05f);
-    AddReverb(t, 0.15f, 0.7f);
-    return Finish(t, "flasksIntro", 0.7f);
-}
-
-AudioClipPtr RenderFlasksOutro(int rate) {
-    Track t(rate, 0.8f);
-    NoiseSource noise(71);
-    AddWhoosh(t, noise, 0.0f, 0.5f, 1700.0f, 300.0f, 1.2f, 0.35f, 0.3f);
-    AddGlass(t, 0.08f, 1318.5f, 0.25f, 0.06f);
-    AddGlass(t, 0.16f, 987.77f, 0.25f, 0.06f);
-    AddGlass(t, 0.24f, 659.25f, 0.25f, 0.08f);
-    AddReverb(t, 0.12f, 0.65f);
-    return Finish(t, "flasksOutro", 0.65f);
-}
-
-// A steady stream: low gurgle, a faint splash band and a rain of small bubbles. Long enough for
-// the longest pour (about 1.5 s of stream).
-AudioClipPtr RenderPour(int rate) {
-    Track t(rate, 2.6f);
-    NoiseSource noise(81);
-    const int n = t.size();
+// The stream under a pour: a low gurgle (noise through a band-pass at `from`), a faint splash
+// band at `to` and a slow swell, at `amplitude`, over the whole clip.
+void AddStream(Track& track, NoiseSource& noise, float gurgle, float splash, float amplitude) {
+    const int n = track.size();
+    const float rate = static_cast<float>(track.rate);
     float low = 0.0f, band = 0.0f, low2 = 0.0f, band2 = 0.0f;
-    const float fLow = 2.0f * std::sin(kPi * 700.0f / static_cast<float>(rate));
-    const float fSplash = 2.0f * std::sin(kPi * 2400.0f / static_cast<float>(rate));
+    const float fLow = 2.0f * std::sin(kPi * gurgle / rate);
+    const float fSplash = 2.0f * std::sin(kPi * splash / rate);
     for (int i = 0; i < n; ++i) {
-        const float seconds = static_cast<float>(i) / static_cast<float>(rate);
+        const float seconds = static_cast<float>(i) / rate;
         const float white = noise.Next();
         float high = white - low - 0.9f * band;
         band += fLow * high;
@@ -307,26 +199,197 @@ AudioClipPtr RenderPour(int rate) {
         band2 += fSplash * high;
         low2 += fSplash * band2;
         const float swell = 0.75f + 0.25f * std::sin(kTau * 2.3f * seconds) * std::sin(kTau * 0.7f * seconds + 1.0f);
-        t.samples[static_cast<std::size_t>(i)] += (0.5f * low + 0.08f * band2) * swell;
+        track.samples[static_cast<std::size_t>(i)] += (amplitude * low + 0.08f * band2) * swell;
     }
-    float at = 0.02f;
-    while (at < 2.5f) {
-        AddBubble(t, at, noise.Range(450.0f, 1400.0f), noise.Range(0.08f, 0.22f));
-        at += noise.Range(0.015f, 0.06f);
-    }
-    return Finish(t, "pour", 0.55f, 0.06f, 0.3f);
 }
 
+// What a layer of an effect plays; the fields each reads are listed in SynthLayer.
+enum class SynthVoice {
+    Tone,        // start, duration, from -> to over glide, amplitude, attack, decay
+    Glass,       // start, pitch, amplitude, decay
+    Bell,        // start, pitch, amplitude, decay
+    Whoosh,      // start, duration, band from -> to, q, amplitude, shape
+    Bubble,      // start, pitch, amplitude
+    Stream,      // the whole clip: gurgle band `from`, splash band `to`, amplitude
+    BubbleRain,  // bubbles from start to `until`, pitch, amplitude and gap each drawn from the noise
+};
+
+struct NoiseRange {
+    float low = 0.0f, high = 0.0f;
+};
+
+// One voice of an effect, played `count` times `step` seconds apart. A struck voice's pitch is
+// `from`, or the repeat's entry of `pitches`, or (when `randomPitch` is set) drawn from the effect's
+// noise as the repeat starts.
+struct SynthLayer {
+    SynthVoice voice = SynthVoice::Tone;
+    float start = 0.0f;
+    float duration = 0.0f;
+    float from = 0.0f, to = 0.0f;
+    float glide = 0.0f;
+    float amplitude = 0.0f;
+    float attack = 0.0f, decay = 0.0f;
+    float q = 0.0f, shape = 0.0f;
+    int count = 1;
+    float step = 0.0f;
+    std::span<const float> pitches = {};
+    NoiseRange randomPitch = {};
+    // BubbleRain only.
+    float until = 0.0f;
+    NoiseRange randomAmplitude = {}, randomGap = {};
+};
+
+struct SynthEffect {
+    SynthSound sound;
+    std::string_view name;
+    float seconds;
+    std::uint32_t noiseSeed;  // 0: the effect uses no noise
+    std::span<const SynthLayer> layers;
+    float reverbWet, reverbRoom;  // no reverb at a wet level of 0
+    float peak;
+    float fadeIn = 0.002f, fadeOut = 0.03f;
+};
+
+constexpr float kLevelCompletedArpeggio[] = {523.25f, 659.25f, 783.99f, 1046.5f, 1318.5f};
+constexpr float kLevelCompletedChord[] = {1046.5f, 1318.5f, 1568.0f};
+constexpr float kFlaskCompletedShimmer[] = {2349.3f, 2637.0f, 3136.0f, 3520.0f, 3951.1f, 4698.6f};
+constexpr float kFlasksIntroPentatonic[] = {1318.5f, 1480.0f, 1661.2f, 1975.5f, 2217.5f, 2637.0f};
+
+// A lift: the body's falling knock, then two rising glass tinks.
+constexpr SynthLayer kFlaskSelectedLayers[] = {
+    {.voice = SynthVoice::Tone, .duration = 0.06f, .from = 520.0f, .to = 380.0f, .glide = 0.04f, .amplitude = 0.35f, .attack = 0.001f, .decay = 0.015f},
+    {.voice = SynthVoice::Glass, .from = 1568.0f, .amplitude = 0.7f, .decay = 0.07f},
+    {.voice = SynthVoice::Glass, .start = 0.04f, .from = 2093.0f, .amplitude = 0.45f, .decay = 0.07f},
+};
+// A put-down: the lift's shape, lower, its tinks falling.
+constexpr SynthLayer kFlaskDeselectedLayers[] = {
+    {.voice = SynthVoice::Tone, .duration = 0.05f, .from = 420.0f, .to = 300.0f, .glide = 0.04f, .amplitude = 0.3f, .attack = 0.001f, .decay = 0.015f},
+    {.voice = SynthVoice::Glass, .from = 1175.0f, .amplitude = 0.6f, .decay = 0.06f},
+    {.voice = SynthVoice::Glass, .start = 0.035f, .from = 880.0f, .amplitude = 0.4f, .decay = 0.06f},
+};
+constexpr SynthLayer kPouringWaterLayers[] = {
+    {.voice = SynthVoice::Whoosh, .duration = 0.55f, .from = 2200.0f, .to = 700.0f, .amplitude = 0.35f, .q = 1.2f, .shape = 0.15f},
+    {.voice = SynthVoice::Bubble, .start = 0.03f, .amplitude = 0.3f, .count = 9, .step = 0.06f, .randomPitch = {500.0f, 1300.0f}},
+};
+// A rising bell arpeggio into a held chord, sparkles over it.
+constexpr SynthLayer kLevelCompletedLayers[] = {
+    {.voice = SynthVoice::Bell, .amplitude = 0.5f, .decay = 0.32f, .count = 5, .step = 0.09f, .pitches = kLevelCompletedArpeggio},
+    {.voice = SynthVoice::Bell, .start = 0.5f, .amplitude = 0.28f, .decay = 0.55f, .count = 3, .pitches = kLevelCompletedChord},
+    {.voice = SynthVoice::Glass, .start = 0.45f, .amplitude = 0.08f, .decay = 0.05f, .count = 10, .step = 0.07f, .randomPitch = {2600.0f, 4200.0f}},
+};
+constexpr SynthLayer kButtonClickLayers[] = {
+    {.voice = SynthVoice::Tone, .duration = 0.1f, .from = 1150.0f, .to = 620.0f, .glide = 0.03f, .amplitude = 0.8f, .attack = 0.0008f, .decay = 0.018f},
+    {.voice = SynthVoice::Whoosh, .duration = 0.012f, .from = 5000.0f, .to = 3500.0f, .amplitude = 0.15f, .q = 1.0f, .shape = 0.1f},
+};
+constexpr SynthLayer kFlaskCompletedLayers[] = {
+    {.voice = SynthVoice::Bell, .from = 783.99f, .amplitude = 0.55f, .decay = 0.3f},
+    {.voice = SynthVoice::Bell, .start = 0.07f, .from = 1174.7f, .amplitude = 0.45f, .decay = 0.32f},
+    {.voice = SynthVoice::Glass, .start = 0.12f, .amplitude = 0.14f, .decay = 0.06f, .count = 6, .step = 0.055f, .pitches = kFlaskCompletedShimmer},
+};
+constexpr SynthLayer kUndoLayers[] = {
+    {.voice = SynthVoice::Tone, .duration = 0.16f, .from = 880.0f, .to = 520.0f, .glide = 0.12f, .amplitude = 0.6f, .attack = 0.004f, .decay = 0.07f},
+    {.voice = SynthVoice::Tone, .start = 0.11f, .duration = 0.16f, .from = 660.0f, .to = 390.0f, .glide = 0.12f, .amplitude = 0.35f, .attack = 0.004f, .decay = 0.07f},
+    {.voice = SynthVoice::Whoosh, .duration = 0.3f, .from = 1800.0f, .to = 500.0f, .amplitude = 0.18f, .q = 1.4f, .shape = 0.3f},
+};
+constexpr SynthLayer kAddNewFlaskLayers[] = {
+    {.voice = SynthVoice::Tone, .duration = 0.2f, .from = 392.0f, .to = 880.0f, .glide = 0.15f, .amplitude = 0.45f, .attack = 0.02f, .decay = 0.12f},
+    {.voice = SynthVoice::Glass, .start = 0.14f, .from = 1318.5f, .amplitude = 0.55f, .decay = 0.08f},
+    {.voice = SynthVoice::Glass, .start = 0.21f, .from = 1760.0f, .amplitude = 0.4f, .decay = 0.08f},
+};
+constexpr SynthLayer kRestartLevelLayers[] = {
+    {.voice = SynthVoice::Whoosh, .duration = 0.5f, .from = 350.0f, .to = 2600.0f, .amplitude = 0.5f, .q = 1.1f, .shape = 0.6f},
+    {.voice = SynthVoice::Tone, .start = 0.05f, .duration = 0.3f, .from = 330.0f, .to = 660.0f, .glide = 0.25f, .amplitude = 0.2f, .attack = 0.03f, .decay = 0.15f},
+    {.voice = SynthVoice::Glass, .start = 0.32f, .from = 987.77f, .amplitude = 0.4f, .decay = 0.08f},
+};
+constexpr SynthLayer kFlasksIntroLayers[] = {
+    {.voice = SynthVoice::Whoosh, .duration = 0.55f, .from = 300.0f, .to = 1600.0f, .amplitude = 0.3f, .q = 1.2f, .shape = 0.7f},
+    {.voice = SynthVoice::Glass, .start = 0.3f, .amplitude = 0.3f, .decay = 0.05f, .count = 6, .step = 0.065f, .pitches = kFlasksIntroPentatonic},
+};
+constexpr SynthLayer kFlasksOutroLayers[] = {
+    {.voice = SynthVoice::Whoosh, .duration = 0.5f, .from = 1700.0f, .to = 300.0f, .amplitude = 0.35f, .q = 1.2f, .shape = 0.3f},
+    {.voice = SynthVoice::Glass, .start = 0.08f, .from = 1318.5f, .amplitude = 0.25f, .decay = 0.06f},
+    {.voice = SynthVoice::Glass, .start = 0.16f, .from = 987.77f, .amplitude = 0.25f, .decay = 0.06f},
+    {.voice = SynthVoice::Glass, .start = 0.24f, .from = 659.25f, .amplitude = 0.25f, .decay = 0.08f},
+};
+// A steady stream and a rain of small bubbles, long enough for the longest pour (about 1.5 s of
+// stream).
+constexpr SynthLayer kPourLayers[] = {
+    {.voice = SynthVoice::Stream, .from = 700.0f, .to = 2400.0f, .amplitude = 0.5f},
+    {.voice = SynthVoice::BubbleRain, .start = 0.02f, .randomPitch = {450.0f, 1400.0f}, .until = 2.5f,
+     .randomAmplitude = {0.08f, 0.22f}, .randomGap = {0.015f, 0.06f}},
+};
 // A pour that cannot be made: two muted, falling knocks on the glass, low and quiet enough to
 // say "no" without scolding.
-AudioClipPtr RenderPourRefused(int rate) {
-    Track t(rate, 0.38f);
-    AddTone(t, 0.0f, 0.09f, 392.0f, 330.0f, 0.06f, 0.55f, 0.004f, 0.03f);
-    AddTone(t, 0.0f, 0.05f, 784.0f, 660.0f, 0.04f, 0.12f, 0.002f, 0.015f);
-    AddTone(t, 0.11f, 0.11f, 311.0f, 262.0f, 0.08f, 0.5f, 0.004f, 0.035f);
-    AddTone(t, 0.11f, 0.05f, 622.0f, 524.0f, 0.04f, 0.1f, 0.002f, 0.015f);
-    AddReverb(t, 0.08f, 0.55f);
-    return Finish(t, "pourRefused", 0.5f);
+constexpr SynthLayer kPourRefusedLayers[] = {
+    {.voice = SynthVoice::Tone, .duration = 0.09f, .from = 392.0f, .to = 330.0f, .glide = 0.06f, .amplitude = 0.55f, .attack = 0.004f, .decay = 0.03f},
+    {.voice = SynthVoice::Tone, .duration = 0.05f, .from = 784.0f, .to = 660.0f, .glide = 0.04f, .amplitude = 0.12f, .attack = 0.002f, .decay = 0.015f},
+    {.voice = SynthVoice::Tone, .start = 0.11f, .duration = 0.11f, .from = 311.0f, .to = 262.0f, .glide = 0.08f, .amplitude = 0.5f, .attack = 0.004f, .decay = 0.035f},
+    {.voice = SynthVoice::Tone, .start = 0.11f, .duration = 0.05f, .from = 622.0f, .to = 524.0f, .glide = 0.04f, .amplitude = 0.1f, .attack = 0.002f, .decay = 0.015f},
+};
+
+// One row per effect, in SynthSound's order.
+constexpr SynthEffect kEffects[] = {
+    {SynthSound::FlaskSelected, "flaskSelected", 0.5f, 0, kFlaskSelectedLayers, 0.12f, 0.7f, 0.8f},
+    {SynthSound::FlaskDeselected, "flaskDeselected", 0.42f, 0, kFlaskDeselectedLayers, 0.1f, 0.65f, 0.7f},
+    {SynthSound::PouringWater, "pouringWater", 0.8f, 11, kPouringWaterLayers, 0.0f, 0.0f, 0.6f},
+    {SynthSound::LevelCompleted, "levelCompleted", 2.2f, 21, kLevelCompletedLayers, 0.25f, 0.8f, 0.85f, 0.002f, 0.2f},
+    {SynthSound::ButtonClick, "buttonClick", 0.12f, 31, kButtonClickLayers, 0.0f, 0.0f, 0.7f, 0.0005f, 0.01f},
+    {SynthSound::FlaskCompleted, "flaskCompleted", 1.4f, 0, kFlaskCompletedLayers, 0.28f, 0.78f, 0.8f, 0.002f, 0.15f},
+    {SynthSound::Undo, "undoUsed", 0.45f, 41, kUndoLayers, 0.12f, 0.6f, 0.7f},
+    {SynthSound::AddNewFlask, "addNewFlaskAdded", 0.75f, 0, kAddNewFlaskLayers, 0.18f, 0.72f, 0.75f},
+    {SynthSound::RestartLevel, "restartLevel", 0.75f, 51, kRestartLevelLayers, 0.12f, 0.65f, 0.7f},
+    {SynthSound::FlasksIntro, "flasksIntro", 1.1f, 61, kFlasksIntroLayers, 0.15f, 0.7f, 0.7f},
+    {SynthSound::FlasksOutro, "flasksOutro", 0.8f, 71, kFlasksOutroLayers, 0.12f, 0.65f, 0.65f},
+    {SynthSound::Pour, "pour", 2.6f, 81, kPourLayers, 0.0f, 0.0f, 0.55f, 0.06f, 0.3f},
+    {SynthSound::PourRefused, "pourRefused", 0.38f, 0, kPourRefusedLayers, 0.08f, 0.55f, 0.5f},
+};
+
+static_assert(std::size(kEffects) == kAllSynthSounds.size(), "SoundSynth: every SynthSound needs a row in kEffects");
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kEffects); ++i) {
+        if (kEffects[i].sound != kAllSynthSounds[i]) return false;
+    }
+    return true;
+}(), "SoundSynth: kEffects' rows must follow SynthSound's order");
+
+float LayerPitch(const SynthLayer& layer, int repeat, NoiseSource& noise) {
+    if (layer.randomPitch.high > 0.0f) return noise.Range(layer.randomPitch.low, layer.randomPitch.high);
+    if (!layer.pitches.empty()) return layer.pitches[static_cast<std::size_t>(repeat)];
+    return layer.from;
+}
+
+void PlayLayer(Track& track, NoiseSource& noise, const SynthLayer& layer) {
+    if (layer.voice == SynthVoice::Stream) {
+        AddStream(track, noise, layer.from, layer.to, layer.amplitude);
+        return;
+    }
+    if (layer.voice == SynthVoice::BubbleRain) {
+        for (float at = layer.start; at < layer.until;) {
+            // Drawn in this order when the rain was tuned: amplitude, then pitch, then the gap.
+            const float amplitude = noise.Range(layer.randomAmplitude.low, layer.randomAmplitude.high);
+            const float pitch = noise.Range(layer.randomPitch.low, layer.randomPitch.high);
+            AddBubble(track, at, pitch, amplitude);
+            at += noise.Range(layer.randomGap.low, layer.randomGap.high);
+        }
+        return;
+    }
+    for (int repeat = 0; repeat < layer.count; ++repeat) {
+        const float start = layer.start + layer.step * static_cast<float>(repeat);
+        switch (layer.voice) {
+            case SynthVoice::Tone:
+                AddTone(track, start, layer.duration, layer.from, layer.to, layer.glide, layer.amplitude, layer.attack,
+                        layer.decay);
+                break;
+            case SynthVoice::Glass: AddGlass(track, start, LayerPitch(layer, repeat, noise), layer.amplitude, layer.decay); break;
+            case SynthVoice::Bell: AddBell(track, start, LayerPitch(layer, repeat, noise), layer.amplitude, layer.decay); break;
+            case SynthVoice::Whoosh:
+                AddWhoosh(track, noise, start, layer.duration, layer.from, layer.to, layer.q, layer.amplitude, layer.shape);
+                break;
+            case SynthVoice::Bubble: AddBubble(track, start, LayerPitch(layer, repeat, noise), layer.amplitude); break;
+            case SynthVoice::Stream:
+            case SynthVoice::BubbleRain: break;
+        }
+    }
 }
 
 }  // namespace
@@ -351,22 +414,12 @@ std::string_view EnumName(SynthSound sound) {
 }
 
 AudioClipPtr SoundSynth::Render(SynthSound sound, int sampleRate) {
-    switch (sound) {
-        case SynthSound::FlaskSelected: return RenderFlaskSelected(sampleRate);
-        case SynthSound::FlaskDeselected: return RenderFlaskDeselected(sampleRate);
-        case SynthSound::PouringWater: return RenderPouringWater(sampleRate);
-        case SynthSound::LevelCompleted: return RenderLevelCompleted(sampleRate);
-        case SynthSound::ButtonClick: return RenderButtonClick(sampleRate);
-        case SynthSound::FlaskCompleted: return RenderFlaskCompleted(sampleRate);
-        case SynthSound::Undo: return RenderUndo(sampleRate);
-        case SynthSound::AddNewFlask: return RenderAddNewFlask(sampleRate);
-        case SynthSound::RestartLevel: return RenderRestartLevel(sampleRate);
-        case SynthSound::FlasksIntro: return RenderFlasksIntro(sampleRate);
-        case SynthSound::FlasksOutro: return RenderFlasksOutro(sampleRate);
-        case SynthSound::Pour: return RenderPour(sampleRate);
-        case SynthSound::PourRefused: return RenderPourRefused(sampleRate);
-    }
-    return nullptr;
+    const SynthEffect& effect = kEffects[static_cast<std::size_t>(sound)];
+    Track track(sampleRate, effect.seconds);
+    NoiseSource noise(effect.noiseSeed);
+    for (const SynthLayer& layer : effect.layers) PlayLayer(track, noise, layer);
+    if (effect.reverbWet > 0.0f) AddReverb(track, effect.reverbWet, effect.reverbRoom);
+    return Finish(track, effect.name, effect.peak, effect.fadeIn, effect.fadeOut);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 // The diagnostic log: information, warning, error and exception lines, one process-wide stream.
 //
 // Text is kept exactly as given, colour markup such as "<color=red>...</color>" included: it is
-// part of the line, and the file sink and listeners (tests use a LogCapture) get it so. The
-// terminal sink (stderr) shows the markup as ANSI colours when it is a terminal and strips it when
+// part of the line, and the file sink and listeners (tests capture the log through one) get it
+// so. The terminal sink (stderr) shows the markup as ANSI colours when it is a terminal and strips it when
 // it is not (a pipe, a CI log); see LogMarkup.h. A filter can pass exceptions only, as the production build does. Safe to call from
 // any thread; listeners are called on the logging thread, one line at a time.
 #pragma once
@@ -59,28 +59,6 @@ public:
 
 private:
     static void Write(LogType type, std::string_view text);
-};
-
-// Collects the log lines written during its lifetime (whatever the stderr switch says).
-class LogCapture {
-public:
-    explicit LogCapture(bool silenceStderr = true);
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<LogEntry> Entries() const;
-    std::vector<std::string> Lines(LogType type) const;
-    bool Contains(std::string_view fragment) const;
-    bool Contains(LogType type, std::string_view fragment) const;
-    std::size_t Count(LogType type) const;
-    void Clear();
-
-private:
-    mutable std::mutex _mutex;
-    std::vector<LogEntry> _entries;
-    int _listenerId = 0;
-    bool _restoreStderr = false;
 };
 
 }  // namespace Platform

@@ -3,7 +3,7 @@
 // hide / create / destroy with the notifications each format sends.
 //
 // One implementation is installed for the process (Instance()): on desktop the simulated network
-// of SimulatedAdNetwork.h (`decant --ads sim`), in tests the ScriptedAdNetwork, and with ads off
+// of SimulatedAdNetwork.h (`decant --ads sim`), in tests the ScriptedAdNetwork (tests/Support), and with ads off
 // the DisabledAdNetwork, which is also the default until one is installed. Install at start-up or
 // in a test, never while the old one is in use.
 //

@@ -21,6 +21,27 @@ void Label::SetText(std::string text) {
     MarkVisibleChange(*this);
 }
 
+Rect Label::LettersRect() const {
+    const RectTransform* rectTransform = this->rectTransform();
+    const std::shared_ptr<Font> font = _font ? _font : Fonts::Default();
+    if (!rectTransform || _codepoints.empty() || !font) return {};
+    const int pixels = TextPixelSize(_fontSize);
+    const float unitsPerPixel = _fontSize / static_cast<float>(pixels);
+    const Rect r = rectTransform->rect();
+    const float wrapPixels = _wrap ? r.width / unitsPerPixel : 0.0f;
+    const TextBlock block = LayoutText(*font, _codepoints, pixels, wrapPixels, _alignment, _lineSpacing);
+    const float width = block.width * unitsPerPixel;
+    const float height = block.height * unitsPerPixel;
+    float left = r.xMin();
+    if (_alignment == TextAlignment::Center) left = r.center().x - width * 0.5f;
+    if (_alignment == TextAlignment::Right) left = r.xMax() - width;
+    float top = r.yMax();
+    if (_vertical == TextVerticalAlignment::Middle) top = r.center().y + height * 0.5f;
+    if (_vertical == TextVerticalAlignment::Bottom) top = r.yMin() + height;
+    const float baseline = top - height + font->Primary().Metrics(pixels).descent * unitsPerPixel;
+    return {left, baseline, width, top - baseline};
+}
+
 void Label::DrawUI(UIDrawContext& context) {
     const RectTransform* rectTransform = this->rectTransform();
     if (!rectTransform || _codepoints.empty()) return;

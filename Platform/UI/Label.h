@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/Rect.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/Runtime/VisibleChange.h"
@@ -36,6 +37,12 @@ public:
         AssignVisible(*this, _shadowOffset, offset);
         AssignVisible(*this, _shadowSoftness, softness);
     }
+
+    // Where the text's letters stand in the rectangle, local units (y up), laid out at the font
+    // size: from the first line's ascent down to the last line's baseline, across the widest line.
+    // Neighbours lay themselves out from it (a line's descenders hang below it). Empty without
+    // text or a font.
+    Rect LettersRect() const;
 
     void DrawUI(UIDrawContext& context) override;
 

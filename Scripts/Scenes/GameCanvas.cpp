@@ -1,6 +1,8 @@
 #include "Scripts/Scenes/GameCanvas.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/Transform.h"
@@ -104,7 +106,7 @@ struct ItemButtonLook {
 };
 
 UIItemElementController* BuildItemButton(Transform& p_parent, float p_x, const ItemButtonLook& p_look,
-                                         UIElementAnimation*& p_anim) {
+                                         UIElementAnimation*& p_anim, std::vector<Handle<UI::RectTransform>>& p_badges) {
     const float size = GameCanvas::kItemButtonSize;
     UI::RectTransform* root = AddRect(p_look.name, p_parent, {0.5f, 1.0f}, {p_x, -GameCanvas::kItemButtonsFromTop},
                                       {size, size});
@@ -117,7 +119,8 @@ UIItemElementController* BuildItemButton(Transform& p_parent, float p_x, const I
     auto* element = object.AddComponent<UIItemElementController>();
     element->buttonType = p_look.type;
     if (p_look.type != E_ItemButtonType::restart) {
-        AddImage("badgeRing", root->transform(), {66, 66}, {76, 76}, Color::White(), 38);
+        UI::Image* ring = AddImage("badgeRing", root->transform(), {66, 66}, {76, 76}, Color::White(), 38);
+        p_badges.emplace_back(ring->GetComponent<UI::RectTransform>());
         UI::Image* badge = AddImage("badge", root->transform(), {66, 66}, {64, 64}, Color::White(), 32);
         badge->SetVerticalGradient(Color::FromBytes(225, 40, 90), Color::FromBytes(255, 100, 130));
         UI::Label* count = AddLabel("badgeLabel", root->transform(), {66, 67}, {64, 64}, "0", 32);
@@ -164,7 +167,8 @@ void BuildTitle(Transform& p_safeArea, MainGameCanvasManager& p_manager) {
     p_manager.currentLevelTitleanim = anim;
 }
 
-void BuildTopPanel(Transform& p_safeArea, MainGameCanvasManager& p_manager) {
+// The count badges of the item buttons go to p_badges (the hint's notice is laid out above them).
+void BuildTopPanel(Transform& p_safeArea, MainGameCanvasManager& p_manager, std::vector<Handle<UI::RectTransform>>& p_badges) {
     GameObject* panelObject = GameObject::Create("TopPanel", &p_safeArea);
     panelObject->AddComponent<UI::RectTransform>()->Stretch();
     auto* panel = panelObject->AddComponent<UITopPanelController>();
@@ -173,17 +177,17 @@ void BuildTopPanel(Transform& p_safeArea, MainGameCanvasManager& p_manager) {
     panel->restartLevelButtonElement = BuildItemButton(
         panelObject->transform(), -dx,
         {"RestartButton", OverlayIcon::Restart, E_ItemButtonType::restart, Color::FromBytes(96, 196, 255), Color::FromBytes(40, 104, 230)},
-        anim);
+        anim, p_badges);
     panel->restartButtonAnim = anim;
     panel->undoLevelButtonElement = BuildItemButton(
         panelObject->transform(), 0,
         {"UndoButton", OverlayIcon::Undo, E_ItemButtonType::undo, Color::FromBytes(255, 170, 90), Color::FromBytes(236, 92, 40)},
-        anim);
+        anim, p_badges);
     panel->undoButtonAnim = anim;
     panel->newFlaksLevelButtonElement = BuildItemButton(
         panelObject->transform(), dx,
         {"NewFlaskButton", OverlayIcon::ExtraFlask, E_ItemButtonType::newFlask, Color::FromBytes(140, 230, 120), Color::FromBytes(40, 168, 90)},
-        anim);
+        anim, p_badges);
     panel->newFlaskAnim = anim;
     p_manager.topBarController = panel;
 }
@@ -258,7 +262,8 @@ void BuildResultScreen(Transform& p_safeArea, MainGameCanvasManager& p_manager) 
 // The hint bulb in the safe area's top-left corner (the gear's place mirrored), its "FREE"/"AD"
 // badge below its right side, its spinner for the wait for an ad, and the dead-end notice under
 // the title.
-void BuildHintControls(Transform& p_safeArea, MainGameCanvasManager& p_manager) {
+void BuildHintControls(Transform& p_safeArea, MainGameCanvasManager& p_manager,
+                       std::vector<Handle<UI::RectTransform>> p_badgesBelow) {
     GameObject* rootObject = GameObject::Create("Hint", &p_safeArea);
     rootObject->AddComponent<UI::RectTransform>()->Stretch();
     auto* hint = rootObject->AddComponent<UIHintController>();
@@ -297,7 +302,8 @@ void BuildHintControls(Transform& p_safeArea, MainGameCanvasManager& p_manager) 
     anim->Initialize();
     hint->buttonAnim = anim;
 
-    UI::RectTransform* notice = AddRect("DeadEndNotice", rootObject->transform(), {0.5f, 1.0f}, {0, -UIHintController::kNoticeFromTop},
+    // Under the title's letters, above the item buttons' badges: placed by the controller.
+    UI::RectTransform* notice = AddRect("DeadEndNotice", rootObject->transform(), {0.5f, 1.0f}, {0, 0},
                                         {UIHintController::kNoticeWidth, UIHintController::kNoticeHeight});
     UI::Label* text = AddLabel("text", notice->transform(), {0, 0}, {UIHintController::kNoticeWidth, UIHintController::kNoticeHeight},
                                "", UIHintController::kNoticeFontSize);
@@ -305,6 +311,8 @@ void BuildHintControls(Transform& p_safeArea, MainGameCanvasManager& p_manager) 
     hint->noticeLabel = text;
     hint->noticeAlpha = notice->gameObject().AddComponent<UI::AlphaGroup>();
     hint->noticeRoot = &notice->gameObject();
+    hint->titleAbove = p_manager.currentLevelTitleText;
+    hint->badgesBelow = std::move(p_badgesBelow);
     notice->gameObject().SetActive(false);
 
     // A restart drops a hint asked for on the old board.
@@ -346,11 +354,12 @@ MainGameCanvasManager& GameCanvas::Build() {
     manager->botLevelLimit = AddRect("BotLevelLimit", safe, {0.5f, 0.0f}, {0, MainGameCanvasManager::BOTTOM_LIMIT}, {10, 10});
 
     BuildTitle(safe, *manager);
-    BuildTopPanel(safe, *manager);
+    std::vector<Handle<UI::RectTransform>> badges;
+    BuildTopPanel(safe, *manager, badges);
     BuildSkipButton(safe, *manager);
     BuildResultScreen(safe, *manager);
     manager->introTutorial = &BuildIntroTutorialOverlay(*safeObject);
-    BuildHintControls(safe, *manager);
+    BuildHintControls(safe, *manager, std::move(badges));
     UISettingsPanel::Build(safe);  // last: the open panel covers everything else
     root.AddComponent<KeyboardShortcuts>();
     return *manager;

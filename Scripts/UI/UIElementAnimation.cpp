@@ -31,6 +31,15 @@ float UIElementAnimation::Coordinate() const {
     return Horizontal() ? rect->anchoredPosition().x : rect->anchoredPosition().y;
 }
 
+Vec2 UIElementAnimation::RestPosition() const {
+    const UI::RectTransform* rect = animatableRect.get();
+    if (!rect) rect = GetComponent<UI::RectTransform>();
+    if (!rect) return {};
+    Vec2 position = rect->anchoredPosition();
+    if (_initialized && Slides()) (Horizontal() ? position.x : position.y) = _shownPosition;
+    return position;
+}
+
 void UIElementAnimation::SetCoordinate(float p_value) {
     UI::RectTransform* rect = animatableRect.get();
     if (!rect) return;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/Core/Math.h"
 #include "Platform/Runtime/Component.h"
 #include "Platform/Runtime/Curve.h"
 #include "Platform/Runtime/Ease.h"
@@ -57,6 +58,8 @@ public:
     bool IsShown() const { return _isShown; }
     float hiddenPosition() const { return _hiddenPosition; }
     float shownPosition() const { return _shownPosition; }
+    // The animated rectangle's anchored position when shown, whatever the animation does now.
+    Platform::Vec2 RestPosition() const;
 
     void Initialize();
     void Show(bool p_appear, float p_delay, bool p_disableAfterHiding);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/SpriteRenderer.h"
@@ -16,6 +17,7 @@
 #include "Platform/UI/AlphaGroup.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/RectTransform.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/Flask.h"
@@ -74,6 +76,22 @@ IntroTutorial3dElements* Hand() {
     return tutorial ? tutorial->tutorial3dElements.get() : nullptr;
 }
 
+// A point of p_rect's own space in its canvas root's space, by the layout alone: every element
+// at rest (a slid element at its appear animation's shown position) and unscaled, so the answer
+// does not depend on an animation under way.
+Vec2 HintLayoutPointInRoot(const UI::RectTransform& p_rect, Vec2 p_local) {
+    Vec2 point = p_local;
+    for (const UI::RectTransform* rect = &p_rect; const UI::RectTransform* parent = rect->parentRect(); rect = parent) {
+        const Rect space = parent->rect();
+        const Vec2 low{space.x + space.width * rect->anchorMin().x, space.y + space.height * rect->anchorMin().y};
+        const Vec2 high{space.x + space.width * rect->anchorMax().x, space.y + space.height * rect->anchorMax().y};
+        const Vec2 reference = low + Vec2{(high.x - low.x) * rect->pivot().x, (high.y - low.y) * rect->pivot().y};
+        const UIElementAnimation* anim = rect->GetComponent<UIElementAnimation>();
+        point = point + reference + (anim ? anim->RestPosition() : rect->anchoredPosition());
+    }
+    return point;
+}
+
 void ClickSound() {
     if (AudioManager::Instance) AudioManager::Instance->PlaySFX(E_SoundType::buttonClick);
 }
@@ -108,6 +126,34 @@ void UIHintController::Awake() {
     _adWaitGaveUp = UIItemElementController::onAdWaitGaveUp.Add([this] { ShowPassingLine(kNoAdText, kNoAdLineSeconds); });
     // The main thread waits for each worker on the virtual clock: it must not be starved there.
     _solve.SetLowPriority(!OnVirtualClock());
+}
+
+void UIHintController::Start() { LayOutNotice(); }
+
+void UIHintController::LayOutNotice() {
+    const GameObject* root = noticeRoot.get();
+    UI::RectTransform* notice = root ? root->GetComponent<UI::RectTransform>() : nullptr;
+    const UI::RectTransform* space = notice ? notice->parentRect() : nullptr;
+    const UI::Label* title = titleAbove.get();
+    const UI::RectTransform* titleRect = title ? title->GetComponent<UI::RectTransform>() : nullptr;
+    const Rect letters = title ? title->LettersRect() : Rect{};
+    float badgesTop = 0.0f;
+    bool anyBadge = false;
+    for (const auto& handle : badgesBelow) {
+        if (const UI::RectTransform* badge = handle.get()) {
+            const float top = HintLayoutPointInRoot(*badge, {0, badge->rect().yMax()}).y;
+            badgesTop = anyBadge ? std::max(badgesTop, top) : top;
+            anyBadge = true;
+        }
+    }
+    DECANT_ASSERT(!notice || (space && titleRect && letters.height > 0 && anyBadge),
+                  "UIHintController: set titleAbove (a label with text) and badgesBelow before the notice is laid out");
+    if (!notice || !space || !titleRect || letters.height <= 0 || !anyBadge) return;
+    const float lettersBottom = HintLayoutPointInRoot(*titleRect, {0, letters.yMin()}).y;
+    const float middle = (lettersBottom + badgesTop) * 0.5f;
+    // The notice's anchor is its parent's top edge; at rest the parent is unscaled.
+    const float spaceTop = HintLayoutPointInRoot(*space, {0, space->rect().yMax()}).y;
+    notice->SetAnchoredPosition({notice->anchoredPosition().x, middle - spaceTop});
 }
 
 void UIHintController::OnDestroy() {
@@ -397,7 +443,10 @@ void UIHintController::ServeRequest() {
         case Request::Ad:
             _request = Request::None;
             if (AdsManager* ads = AdsManager::Instance) {
-                ads->ShowRewardedAd(E_RewardedAdType::hint);
+                // The ad manager knows nothing of hints: the ad pays through its earned continuation.
+                ads->ShowRewardedAd(E_RewardedAdType::hint, {}, [self = Handle<UIHintController>(this)] {
+                    if (UIHintController* hint = self.get()) hint->HintRewardEarned();
+                });
             } else {
                 Log::Warning("[UIHintController][ServeRequest] No ad manager: the hint ad is not shown");
             }

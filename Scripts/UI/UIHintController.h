@@ -7,8 +7,8 @@
 // hint then comes from a second, weighted search.
 //
 // Hint: a light bulb at the title's left, mirroring the settings gear. The first hint of a level is
-// free; later ones are paid by a rewarded ad of type `hint`, whose reward (AdsManager::PayReward)
-// calls HintRewardEarned. The free hint is one per level: the spent one is kept in the preferences
+// free; later ones are paid by a rewarded ad of type `hint`, whose earned continuation calls
+// HintRewardEarned. The free hint is one per level: the spent one is kept in the preferences
 // with the level's number, so neither a restart nor a quit mid-level gives it back; the next level
 // brings a new one. A hint points the
 // tutorial's hand from the source flask to the receiver, over and over, while the source pulses,
@@ -62,6 +62,7 @@ namespace UI {
 class AlphaGroup;
 class Image;
 class Label;
+class RectTransform;
 }  // namespace UI
 }  // namespace Platform
 
@@ -70,9 +71,6 @@ public:
     static constexpr float kButtonSize = 104.0f;
     // The bulb's middle from the safe area's top-left corner: the gear's place, mirrored.
     static constexpr float kButtonFromCorner = 82.0f;
-    // The notice's middle below the safe area's top: under the title's letters (which end about
-    // 145 down) and above the item buttons' count badges (which start 176 down).
-    static constexpr float kNoticeFromTop = 161.0f;
     static constexpr float kNoticeFontSize = 36.0f;
     static constexpr float kNoticeWidth = 900.0f;
     static constexpr float kNoticeHeight = 28.0f;
@@ -112,8 +110,15 @@ public:
     Platform::Handle<Platform::GameObject> noticeRoot;
     Platform::Handle<Platform::UI::Label> noticeLabel;
     Platform::Handle<Platform::UI::AlphaGroup> noticeAlpha;
+    // The notice's neighbours: its middle is laid out halfway between the title's letters above
+    // and the highest of the item buttons' count badges below (LayOutNotice).
+    Platform::Handle<Platform::UI::Label> titleAbove;
+    std::vector<Platform::Handle<Platform::UI::RectTransform>> badgesBelow;
 
     void HintButtonClicked();
+    // Places the notice between its neighbours, from their rectangles at rest (appear animations
+    // under way do not move it). Done on Start; again whenever the neighbours are moved.
+    void LayOutNotice();
     // The hint ad paid out: the hint is shown (at once, or when the board's answer lands).
     void HintRewardEarned();
     // The player restarted the level: a hint asked for on the old board lapses (the spent free
@@ -142,6 +147,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
     void Update() override;
 

@@ -16,9 +16,9 @@
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/SoftHardCloseManager.h"
-#include "Scripts/UI/UIHintController.h"
 #include "Scripts/sdks/AdsIdsManager.h"
 #include "Scripts/sdks/EventExecutor.h"
+#include "Scripts/sdks/FullScreenAdMachine.h"
 
 using namespace Platform;
 
@@ -42,6 +42,68 @@ void CrashKey(std::string_view p_key, E_PlayerAdStatus p_status) {
     FirebaseManager::CrashlyticsCustomKey(p_key, EnumName(p_status));
 }
 
+
+// What tells the interstitial's load cycle from the rewarded one's: log lines, crash-report key,
+// and two rules (an interstitial may load while one is on screen, and waits for its retry in
+// WaitingToFetch; a rewarded ad does neither).
+constexpr FullScreenAdFormat kInterstitialFormat{
+    .statusKey = AdsManager::INTERSTITIAL_AD_STATUS,
+    .closedStatus = E_PlayerAdStatus::interstitial_closed,
+    .loadsWhileDisplaying = true,
+    .marksRetryWait = true,
+    .requestNow = "<color=green>[AdsManager][Interstitial][RequestInterstitialAd] Request IS immediatelly, as it was before</color>",
+    .requestSet = "",
+    .loadNow = "<color=orange>[AdsManager][Interstitial] Load Interstitial Now!</color>",
+    .requestCancel = "[AdsManager][Interstitial] Cancel loading because {0} | {1}",
+    .retryCancelBusy = "[AdsManager][Interstitial][RetryLoad] Cancel retry logics because interstitial state: {0}",
+    .retryCancelReady = "[AdsManager][Interstitial][RetryLoad] Cancel retry logics because interstitial is ready",
+    .retryWait = "[AdsManager][Interstitial][RetryLoad] Set interstitial state to {0} and wait {1} before next retry",
+    .retryStepCancel = "[AdsManager][Interstitial][RetryLoad] Cancel retry because interstitial state: {0}",
+    .retryStepRequest = "[AdsManager][Interstitial][RetryLoad] Request New Interstitial now! Next time we'll wait {0}",
+    .loaded = "<color=green>[AdsManager][Interstitial][Ad_Loaded] Interstitial Loaded succesfully: {0}</color>",
+    .loadedCrash = "[AdsManager] Interstitial Loaded succesfuly",
+    .loadedSet = "[AdsManager][Interstitial][Ad_Loaded][SET state_interstitial] {0}",
+    .loadFailed = "<color=red>[AdsManager][Interstitial][Load_Failed] Failed To Receive Interstitial Ad  --  ERROR: {0}</color>",
+    .loadFailedCrash = "[AdsManager] Failed To Receive Interstitial Ad  --  ERROR: {0}",
+    .loadFailedSet = "[AdsManager][Interstitial][Interstitial_OnAdLoadFailedEvent][SET state_interstitial] {0}",
+    .displayFailed = "[AdsManager][Interstitial][Ad_Display_Failed] Interstitial Failed to Show",
+    .displayFailedCrash = "[AdsManager] Interstitial Failed to Show.  Message: {0}",
+    .displayFailedCode = "[AdsManager] Interstitial Failed to Show Code: {0}",
+    .displayFailedSet = "[AdsManager][Interstitial][Ad_Display_Failed][SET state_interstitial] {0}",
+    .hidden = "[AdsManager][Interstitial][Ad_Hidden] Interstitial Closed",
+    .hiddenCrash = "[AdsManager] Interstitial Closed",
+    .hiddenSet = "[AdsManager][Interstitial][Ad_Hidden][SET state_interstitial] {0}",
+};
+
+constexpr FullScreenAdFormat kRewardedFormat{
+    .statusKey = AdsManager::REWARDED_AD_STATUS,
+    .closedStatus = E_PlayerAdStatus::rewarded_closed,
+    .loadsWhileDisplaying = false,
+    .marksRetryWait = false,
+    .requestNow = "<color=green>[AdsManager][Rewarded][RequestRewardedAd] Requesting Immediatelly as we did before</color>",
+    .requestSet = "[AdsManager][Rewarded][RequestRewardedAd][SET state_rewarded] {0}",
+    .loadNow = "<color=orange>[AdsManager][Rewarded] Load RewardedAd Now!</color>",
+    .requestCancel = "[AdsManager][Rewarded][RequestRewardedAd] Cancel loading because {0} | {1}",
+    .retryCancelBusy = "[AdsManager][Rewarded][RetryLoad] Cancel retry logics because rewarded state: {0}",
+    .retryCancelReady = "[AdsManager][Rewarded][RetryLoad] Cancel retry logics because rewarded is ready",
+    .retryWait = "",
+    .retryStepCancel = "[AdsManager][Rewarded][RetryLoad] Cancel retry because rewarded state: {0}",
+    .retryStepRequest = "[AdsManager][Rewarded][RetryLoad] Request New Rewarded now! Next time we'll wait {0}",
+    .loaded = "<color=green>[AdsManager][Rewarded] Rewarded Ad Loaded succesfuly</color>",
+    .loadedCrash = "[AdsManager] Rewarded Ad Loaded succesfuly",
+    .loadedSet = "[AdsManager][Rewarded_OnAdLoadedEvent][SET state_rewarded] {0}",
+    .loadFailed = "<color=red>[AdsManager][Rewarded] Failed To Receive Rewarded Ad  --  ERROR: {0}</color>",
+    .loadFailedCrash = "[AdsManager] Failed To Receive Rewarded Ad  --  ERROR: {0}",
+    .loadFailedSet = "[AdsManager][Rewarded_OnAdLoadFailedEvent][SET state_rewarded] {0}",
+    .displayFailed = "[AdsManager][Rewarded] Rewarded Failed to Show | Message: {0}",
+    .displayFailedCrash = "[AdsManager][Rewarded] Rewarded Failed to Show.  Message: {0}",
+    .displayFailedCode = "[AdsManager][Rewarded] Rewarded Failed to Show Code: {0}",
+    .displayFailedSet = "[AdsManager][Rewarded][Rewarded_OnAdDisplayFailedEvent][SET state_rewarded] {0}",
+    .hidden = "[AdsManager][Rewarded] Rewarded Ad Closed",
+    .hiddenCrash = "[AdsManager] Rewarded Ad Closed",
+    .hiddenSet = "[AdsManager][Rewarded_OnAdHiddenEvent][SET state_rewarded] {0}",
+};
+
 }  // namespace
 
 AdsManager::AdsManager()
@@ -49,7 +111,23 @@ AdsManager::AdsManager()
       ID_BANNER(BuildSettings::kAdUnitBanner),
       ID_INTERSTITIAL(BuildSettings::kAdUnitInterstitial),
       ID_REWARDED(BuildSettings::kAdUnitRewarded),
-      adsEnvironment(AdsEnvironmentFromName(BuildSettings::kAdsEnvironment)) {}
+      adsEnvironment(AdsEnvironmentFromName(BuildSettings::kAdsEnvironment)),
+      _interstitial(*this, kInterstitialFormat, {Initialized, state_interstitial, interval_retry_interstitial, action_interstitial},
+                    {.load = [this] { Sdk().LoadInterstitial(ID_INTERSTITIAL); },
+                     .sdkReady = [this] { return Sdk().IsInterstitialReady(ID_INTERSTITIAL); },
+                     .mayLoad = [this] { return state_rewarded != E_AdState::Displaying; },
+                     .closed = {},
+                     .onLoaded = &OnInterstitialAdLoaded,
+                     .onFailedToLoad = &OnInterstitialAdFailedToLoad,
+                     .onHidden = &OnInterstitialAdHidden}),
+      _rewarded(*this, kRewardedFormat, {Initialized, state_rewarded, interval_retry_rewarded, action_rewarded},
+                {.load = [this] { Sdk().LoadRewardedAd(ID_REWARDED); },
+                 .sdkReady = [this] { return Sdk().IsRewardedAdReady(ID_REWARDED); },
+                 .mayLoad = {},
+                 .closed = [this] { RequestInterstitialRefusedDuringRewarded(); },
+                 .onLoaded = &OnRewardedAdLoaded,
+                 .onFailedToLoad = &OnRewardedAdFailedToLoad,
+                 .onHidden = &OnRewardedAdHidden}) {}
 
 // ---- Creation, start-up, subscriptions, destruction -----------------------------------------------
 
@@ -118,35 +196,35 @@ void AdsManager::SubscribeEvents() {
 
     InterstitialNotifications& interstitial = sdk.Interstitial;
     _interstitialIds[0] = interstitial.OnAdLoaded.Add([post, manager](const std::string&, const AdInfo& p_info) {
-        post([manager, p_info] { manager->Interstitial_OnAdLoaded(p_info); });
+        post([manager, p_info] { manager->_interstitial.Loaded(p_info); });
     });
     _interstitialIds[1] = interstitial.OnAdLoadFailed.Add([post, manager](const std::string&, const AdErrorInfo& p_error) {
-        post([manager, p_error] { manager->Interstitial_OnAdLoadFailed(p_error); });
+        post([manager, p_error] { manager->_interstitial.LoadFailed(p_error); });
     });
     _interstitialIds[2] = interstitial.OnAdDisplayFailed.Add(
         [post, manager](const std::string&, const AdErrorInfo& p_error, const AdInfo&) {
-            post([manager, p_error] { manager->Interstitial_OnAdDisplayFailed(p_error); });
+            post([manager, p_error] { manager->_interstitial.DisplayFailed(p_error); });
         });
     _interstitialIds[3] = interstitial.OnAdHidden.Add([post, manager](const std::string&, const AdInfo&) {
-        post([manager] { manager->Interstitial_OnAdHidden(); });
+        post([manager] { manager->_interstitial.Hidden(); });
     });
     _interstitialIds[4] = interstitial.OnAdRevenuePaid.Add([post, manager](const std::string&, const AdInfo& p_info) {
         post([manager, p_info] { manager->Interstitial_OnAdRevenuePaid(p_info); });
     });
 
     RewardedNotifications& rewarded = sdk.Rewarded;
-    _rewardedIds[0] = rewarded.OnAdLoaded.Add([post, manager](const std::string&, const AdInfo&) {
-        post([manager] { manager->Rewarded_OnAdLoaded(); });
+    _rewardedIds[0] = rewarded.OnAdLoaded.Add([post, manager](const std::string&, const AdInfo& p_info) {
+        post([manager, p_info] { manager->_rewarded.Loaded(p_info); });
     });
     _rewardedIds[1] = rewarded.OnAdLoadFailed.Add([post, manager](const std::string&, const AdErrorInfo& p_error) {
-        post([manager, p_error] { manager->Rewarded_OnAdLoadFailed(p_error); });
+        post([manager, p_error] { manager->_rewarded.LoadFailed(p_error); });
     });
     _rewardedIds[2] = rewarded.OnAdDisplayFailed.Add(
         [post, manager](const std::string&, const AdErrorInfo& p_error, const AdInfo&) {
-            post([manager, p_error] { manager->Rewarded_OnAdDisplayFailed(p_error); });
+            post([manager, p_error] { manager->_rewarded.DisplayFailed(p_error); });
         });
     _rewardedIds[3] = rewarded.OnAdHidden.Add([post, manager](const std::string&, const AdInfo&) {
-        post([manager] { manager->Rewarded_OnAdHidden(); });
+        post([manager] { manager->_rewarded.Hidden(); });
     });
     _rewardedIds[4] = rewarded.OnAdRevenuePaid.Add([post, manager](const std::string&, const AdInfo& p_info) {
         post([manager, p_info] { manager->Rewarded_OnAdRevenuePaid(p_info); });
@@ -364,43 +442,7 @@ void AdsManager::Banner_OnAdRevenuePaid(const AdInfo& p_info) {
 
 // ---- Interstitial --------------------------------------------------------------------------------
 
-void AdsManager::RequestInterstitialAd() {
-    if (Initialized && state_interstitial != E_AdState::Loading && state_rewarded != E_AdState::Displaying) {
-        Log::Info("<color=green>[AdsManager][Interstitial][RequestInterstitialAd] Request IS immediatelly, as it was before</color>");
-        state_interstitial = E_AdState::Loading;
-        Log::Info("<color=orange>[AdsManager][Interstitial] Load Interstitial Now!</color>");
-        Sdk().LoadInterstitial(ID_INTERSTITIAL);
-        return;
-    }
-    Log::Info(Format("[AdsManager][Interstitial] Cancel loading because {0} | {1}", Initialized, state_interstitial));
-}
-
-void AdsManager::RetryLoadInterstitial() {
-    if (state_interstitial == E_AdState::Loading || state_interstitial == E_AdState::WaitingToFetch) {
-        Log::Info(Format("[AdsManager][Interstitial][RetryLoad] Cancel retry logics because interstitial state: {0}",
-                         state_interstitial));
-        return;
-    }
-    if (state_interstitial == E_AdState::Ready) {
-        Log::Info("[AdsManager][Interstitial][RetryLoad] Cancel retry logics because interstitial is ready");
-        return;
-    }
-    state_interstitial = E_AdState::WaitingToFetch;
-    Log::Info(Format("[AdsManager][Interstitial][RetryLoad] Set interstitial state to {0} and wait {1} before next retry",
-                     state_interstitial, interval_retry_interstitial));
-    Invoke(*this, interval_retry_interstitial, [this] {
-        if (state_interstitial == E_AdState::Loading) {
-            Log::Info(Format("[AdsManager][Interstitial][RetryLoad] Cancel retry because interstitial state: {0}",
-                             state_interstitial));
-            return;
-        }
-        state_interstitial = E_AdState::None;
-        interval_retry_interstitial = NextRetryInterval(interval_retry_interstitial);
-        Log::Info(Format("[AdsManager][Interstitial][RetryLoad] Request New Interstitial now! Next time we'll wait {0}",
-                         interval_retry_interstitial));
-        RequestInterstitialAd();
-    });
-}
+void AdsManager::RequestInterstitialAd() { _interstitial.Request(); }
 
 void AdsManager::ShowInterstitialAd(std::function<void()> p_action, std::string_view p_adplace) {
     if (state_interstitial != E_AdState::Ready || _interstitialShowPending) {
@@ -433,52 +475,6 @@ Routine AdsManager::C_ShowInterstitial() {
     Log::Info(Format("[AdsManager][Interstitial][ShowInterstitialAd][SET state_interstitial] {0}", state_interstitial));
 }
 
-void AdsManager::Interstitial_OnAdLoaded(const AdInfo& p_info) {
-    Log::Info("<color=green>[AdsManager][Interstitial][Ad_Loaded] Interstitial Loaded succesfully: " + p_info.networkName +
-              "</color>");
-    FirebaseManager::CrashlyticsLog("[AdsManager] Interstitial Loaded succesfuly");
-    CrashKey(INTERSTITIAL_AD_STATUS, E_AdStatus::loaded_and_ready);
-    state_interstitial = E_AdState::Ready;
-    Log::Info(Format("[AdsManager][Interstitial][Ad_Loaded][SET state_interstitial] {0}", state_interstitial));
-    interval_retry_interstitial = MIN_RETRY_INTERVAL;
-    OnInterstitialAdLoaded.Raise();
-}
-
-void AdsManager::Interstitial_OnAdLoadFailed(const AdErrorInfo& p_error) {
-    Log::Info("<color=red>[AdsManager][Interstitial][Load_Failed] Failed To Receive Interstitial Ad  --  ERROR: " +
-              p_error.message + "</color>");
-    FirebaseManager::CrashlyticsLog("[AdsManager] Failed To Receive Interstitial Ad  --  ERROR: " + p_error.message);
-    CrashKey(INTERSTITIAL_AD_STATUS, E_AdStatus::failed_on_load);
-    state_interstitial = E_AdState::None;
-    Log::Info(Format("[AdsManager][Interstitial][Interstitial_OnAdLoadFailedEvent][SET state_interstitial] {0}",
-                     state_interstitial));
-    RetryLoadInterstitial();
-    OnInterstitialAdFailedToLoad.Raise();
-}
-
-void AdsManager::Interstitial_OnAdDisplayFailed(const AdErrorInfo& p_error) {
-    Log::Info("[AdsManager][Interstitial][Ad_Display_Failed] Interstitial Failed to Show");
-    FirebaseManager::CrashlyticsLog("[AdsManager] Interstitial Failed to Show.  Message: " + p_error.message);
-    FirebaseManager::CrashlyticsLog(Format("[AdsManager] Interstitial Failed to Show Code: {0}", p_error.code));
-    CrashKey(INTERSTITIAL_AD_STATUS, E_AdStatus::ad_failed_to_show);
-    if (auto action = std::exchange(action_interstitial, nullptr)) action();
-    state_interstitial = E_AdState::None;
-    Log::Info(Format("[AdsManager][Interstitial][Ad_Display_Failed][SET state_interstitial] {0}", state_interstitial));
-    RequestInterstitialAd();
-}
-
-void AdsManager::Interstitial_OnAdHidden() {
-    Log::Info("[AdsManager][Interstitial][Ad_Hidden] Interstitial Closed");
-    FirebaseManager::CrashlyticsLog("[AdsManager] Interstitial Closed");
-    CrashKey(INTERSTITIAL_AD_STATUS, E_AdStatus::ad_closed);
-    CrashKey(PLAYER_AD_STATUS, E_PlayerAdStatus::interstitial_closed);
-    if (auto action = std::exchange(action_interstitial, nullptr)) action();
-    state_interstitial = Sdk().IsInterstitialReady(ID_INTERSTITIAL) ? E_AdState::Ready : E_AdState::None;
-    Log::Info(Format("[AdsManager][Interstitial][Ad_Hidden][SET state_interstitial] {0}", state_interstitial));
-    RequestInterstitialAd();
-    OnInterstitialAdHidden.Raise();
-}
-
 void AdsManager::Interstitial_OnAdRevenuePaid(const AdInfo& p_info) {
     Log::Info("[AdsManager][Interstitial][Paid_Event]");
     RegisterPaidEvent(E_AdType::interstitial, p_info.networkName, p_info.adUnitIdentifier, p_info.adFormat, p_info.revenue);
@@ -486,39 +482,7 @@ void AdsManager::Interstitial_OnAdRevenuePaid(const AdInfo& p_info) {
 
 // ---- Rewarded ------------------------------------------------------------------------------------
 
-void AdsManager::RequestRewardedAd() {
-    if (Initialized && state_rewarded != E_AdState::Displaying && state_rewarded != E_AdState::Loading) {
-        Log::Info("<color=green>[AdsManager][Rewarded][RequestRewardedAd] Requesting Immediatelly as we did before</color>");
-        state_rewarded = E_AdState::Loading;
-        Log::Info(Format("[AdsManager][Rewarded][RequestRewardedAd][SET state_rewarded] {0}", state_rewarded));
-        Log::Info("<color=orange>[AdsManager][Rewarded] Load RewardedAd Now!</color>");
-        Sdk().LoadRewardedAd(ID_REWARDED);
-        return;
-    }
-    Log::Info(Format("[AdsManager][Rewarded][RequestRewardedAd] Cancel loading because {0} | {1}", Initialized, state_rewarded));
-}
-
-void AdsManager::RetryLoadRewarded() {
-    if (state_rewarded == E_AdState::Loading || state_rewarded == E_AdState::WaitingToFetch) {
-        Log::Info(Format("[AdsManager][Rewarded][RetryLoad] Cancel retry logics because rewarded state: {0}", state_rewarded));
-        return;
-    }
-    if (state_rewarded == E_AdState::Ready) {
-        Log::Info("[AdsManager][Rewarded][RetryLoad] Cancel retry logics because rewarded is ready");
-        return;
-    }
-    Invoke(*this, interval_retry_rewarded, [this] {
-        if (state_rewarded == E_AdState::Loading) {
-            Log::Info(Format("[AdsManager][Rewarded][RetryLoad] Cancel retry because rewarded state: {0}", state_rewarded));
-            return;
-        }
-        state_rewarded = E_AdState::None;
-        interval_retry_rewarded = NextRetryInterval(interval_retry_rewarded);
-        Log::Info(Format("[AdsManager][Rewarded][RetryLoad] Request New Rewarded now! Next time we'll wait {0}",
-                         interval_retry_rewarded));
-        RequestRewardedAd();
-    });
-}
+void AdsManager::RequestRewardedAd() { _rewarded.Request(); }
 
 void AdsManager::ShowRewardedAd(E_RewardedAdType p_type, std::function<void()> p_action,
                                 std::function<void()> p_actionEarned, std::string_view /*p_adPlace*/) {
@@ -560,51 +524,6 @@ Routine AdsManager::C_ShowRewarded(E_RewardedAdType p_type, std::function<void()
     state_rewarded = E_AdState::Displaying;
     Log::Info(Format("[AdsManager][Rewarded][ShowRewardedAd][SET state_rewarded] {0}", state_rewarded));
     Sdk().ShowRewardedAd(ID_REWARDED);
-}
-
-void AdsManager::Rewarded_OnAdLoaded() {
-    Log::Info("<color=green>[AdsManager][Rewarded] Rewarded Ad Loaded succesfuly</color>");
-    FirebaseManager::CrashlyticsLog("[AdsManager] Rewarded Ad Loaded succesfuly");
-    CrashKey(REWARDED_AD_STATUS, E_AdStatus::loaded_and_ready);
-    state_rewarded = E_AdState::Ready;
-    Log::Info(Format("[AdsManager][Rewarded_OnAdLoadedEvent][SET state_rewarded] {0}", state_rewarded));
-    interval_retry_rewarded = MIN_RETRY_INTERVAL;
-    OnRewardedAdLoaded.Raise();
-}
-
-void AdsManager::Rewarded_OnAdLoadFailed(const AdErrorInfo& p_error) {
-    Log::Info("<color=red>[AdsManager][Rewarded] Failed To Receive Rewarded Ad  --  ERROR: " + p_error.message + "</color>");
-    FirebaseManager::CrashlyticsLog("[AdsManager] Failed To Receive Rewarded Ad  --  ERROR: " + p_error.message);
-    CrashKey(REWARDED_AD_STATUS, E_AdStatus::failed_on_load);
-    state_rewarded = E_AdState::None;
-    Log::Info(Format("[AdsManager][Rewarded_OnAdLoadFailedEvent][SET state_rewarded] {0}", state_rewarded));
-    RetryLoadRewarded();
-    OnRewardedAdFailedToLoad.Raise();
-}
-
-void AdsManager::Rewarded_OnAdDisplayFailed(const AdErrorInfo& p_error) {
-    Log::Info("[AdsManager][Rewarded] Rewarded Failed to Show | Message: " + p_error.message);
-    FirebaseManager::CrashlyticsLog("[AdsManager][Rewarded] Rewarded Failed to Show.  Message: " + p_error.message);
-    FirebaseManager::CrashlyticsLog(Format("[AdsManager][Rewarded] Rewarded Failed to Show Code: {0}", p_error.code));
-    CrashKey(REWARDED_AD_STATUS, E_AdStatus::ad_failed_to_show);
-    if (auto action = std::exchange(action_rewarded, nullptr)) action();
-    state_rewarded = E_AdState::None;
-    Log::Info(Format("[AdsManager][Rewarded][Rewarded_OnAdDisplayFailedEvent][SET state_rewarded] {0}", state_rewarded));
-    RequestRewardedAd();
-    RequestInterstitialRefusedDuringRewarded();
-}
-
-void AdsManager::Rewarded_OnAdHidden() {
-    Log::Info("[AdsManager][Rewarded] Rewarded Ad Closed");
-    FirebaseManager::CrashlyticsLog("[AdsManager] Rewarded Ad Closed");
-    CrashKey(REWARDED_AD_STATUS, E_AdStatus::ad_closed);
-    CrashKey(PLAYER_AD_STATUS, E_PlayerAdStatus::rewarded_closed);
-    if (auto action = std::exchange(action_rewarded, nullptr)) action();
-    state_rewarded = Sdk().IsRewardedAdReady(ID_REWARDED) ? E_AdState::Ready : E_AdState::None;
-    Log::Info(Format("[AdsManager][Rewarded_OnAdHiddenEvent][SET state_rewarded] {0}", state_rewarded));
-    RequestRewardedAd();
-    RequestInterstitialRefusedDuringRewarded();
-    OnRewardedAdHidden.Raise();
 }
 
 // A load asked for while the rewarded ad was on screen was refused and left the interstitial at
@@ -654,7 +573,7 @@ void AdsManager::PayReward(E_RewardedAdType p_type) {
             }
             break;
         case E_RewardedAdType::hint:
-            if (UIHintController::Instance) UIHintController::Instance->HintRewardEarned();
+            // Nothing to add to the progress: the hint button's earned continuation shows the hint.
             break;
         case E_RewardedAdType::None: break;
     }

@@ -1,7 +1,9 @@
 // The game's advertising controller: owns the link with the ad-mediation SDK
 // (Platform::AdMediationSdk), starts it with fixed consent flags, and keeps one state machine per
 // format: a banner at the bottom centre after a win, interstitials between levels, rewarded ads
-// that pay for items and skips. Every paid impression goes to the revenue accounting.
+// that pay for items and skips. The two full-screen formats share one load, retry and close cycle
+// (FullScreenAdMachine); their showing is their own. Every paid impression goes to the revenue
+// accounting.
 //
 // All its operations run on the main thread. The SDK's per-format notifications may come on any
 // thread: each handler only captures its arguments and hands a closure, bound to this manager, to
@@ -23,6 +25,7 @@
 #include "Platform/Runtime/Routine.h"
 #include "Platform/Sdk/AdMediationSdk.h"
 #include "Scripts/sdks/AdTypes.h"
+#include "Scripts/sdks/FullScreenAdMachine.h"
 
 class AdsManager : public Platform::Component {
 public:
@@ -39,6 +42,9 @@ public:
     static constexpr std::string_view BANNER_AD_REVENUE_SUM = "banner_ad_revenue_sum";
 
     static inline Platform::ContextInstance<AdsManager> Instance;
+
+    // The wait before the next retry of a failed load: doubled, within [MIN, MAX]_RETRY_INTERVAL.
+    static float NextRetryInterval(float p_interval);
 
     // Game-facing events; nothing in the game needs to subscribe.
     static Platform::Event<bool> OnBannerAdShown;
@@ -125,10 +131,7 @@ private:
 
     void CreateMaxBannerAd();
     void RetryLoadBanner();
-    void RetryLoadInterstitial();
     void RequestInterstitialRefusedDuringRewarded();
-    void RetryLoadRewarded();
-    static float NextRetryInterval(float p_interval);
     Platform::Routine C_ShowInterstitial();
     Platform::Routine C_ShowRewarded(E_RewardedAdType p_type, std::function<void()> p_action,
                                      std::function<void()> p_actionEarned);
@@ -140,15 +143,7 @@ private:
     void Banner_OnAdLoaded(const Platform::AdInfo& p_info);
     void Banner_OnAdLoadFailed(const Platform::AdErrorInfo& p_error);
     void Banner_OnAdRevenuePaid(const Platform::AdInfo& p_info);
-    void Interstitial_OnAdLoaded(const Platform::AdInfo& p_info);
-    void Interstitial_OnAdLoadFailed(const Platform::AdErrorInfo& p_error);
-    void Interstitial_OnAdDisplayFailed(const Platform::AdErrorInfo& p_error);
-    void Interstitial_OnAdHidden();
     void Interstitial_OnAdRevenuePaid(const Platform::AdInfo& p_info);
-    void Rewarded_OnAdLoaded();
-    void Rewarded_OnAdLoadFailed(const Platform::AdErrorInfo& p_error);
-    void Rewarded_OnAdDisplayFailed(const Platform::AdErrorInfo& p_error);
-    void Rewarded_OnAdHidden();
     void Rewarded_OnAdRevenuePaid(const Platform::AdInfo& p_info);
     void Rewarded_OnAdReceivedReward();
 
@@ -164,4 +159,7 @@ private:
     std::uint64_t _interstitialIds[5] = {};
     std::uint64_t _rewardedIds[6] = {};
     std::uint64_t _bannerIds[3] = {};
+    // The load, retry and close cycles of the two full-screen formats, over the fields above.
+    FullScreenAdMachine _interstitial;
+    FullScreenAdMachine _rewarded;
 };

@@ -69,6 +69,7 @@
 #include <vector>
 
 #include "PostgresCluster.h"
+#include "Server/TlsContext.h"
 #include "TestEnvelope.h"
 
 extern char** environ;
@@ -127,8 +128,8 @@ void NoteOpened(Shared& p_shared) {
 }
 
 void ConfigureTls(Stream& p_ws) {
-    p_ws.next_layer().set_verify_callback(ssl::host_name_verification("localhost"));
-    SSL_set_tlsext_host_name(p_ws.next_layer().native_handle(), "localhost");
+    const std::string failure = DecantTls::SetUpClientSession(p_ws.next_layer().native_handle(), "localhost");
+    if (!failure.empty()) std::fprintf(stderr, "decant_server_load: TLS set-up: %s\n", failure.c_str());
 }
 
 // Connects, then runs the TLS and WebSocket handshakes; p_then gets the first failure or success.
@@ -735,8 +736,12 @@ int main(int argc, char** argv) {
         std::ifstream in(dev / "signing-secret");
         std::getline(in, shared.secret);
     }
-    shared.tls.set_verify_mode(ssl::verify_peer);
-    shared.tls.load_verify_file((dev / "ca.crt").string());
+    try {
+        shared.tls = DecantTls::ClientContext((dev / "ca.crt").string());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "decant_server_load: %s\n", e.what());
+        return 2;
+    }
 
     const fs::path folder = fs::temp_directory_path() / ("decant-server-load-" + std::to_string(::getpid()));
     fs::remove_all(folder);

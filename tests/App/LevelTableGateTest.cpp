@@ -16,6 +16,7 @@
 #include "Platform/Runtime/Routines.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/LevelLineParser.h"
+#include "Support/LogCapture.h"
 #include "Support/RecordingBackend.h"
 #include "Support/ScopedLevelTable.h"
 

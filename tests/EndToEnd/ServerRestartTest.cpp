@@ -6,6 +6,7 @@
 
 #include "Platform/Core/Text.h"
 #include "Scripts/API/BackendFixture.h"
+#include "Support/LogCapture.h"
 #include "Support/ServerProcess.h"
 
 using namespace Platform;

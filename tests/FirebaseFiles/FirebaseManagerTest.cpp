@@ -10,6 +10,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Support/JsonLines.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;

@@ -22,6 +22,7 @@
 #include "Scripts/Liquid.h"
 #include "Scripts/Pools/PoolTypes/FlaskPool.h"
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;

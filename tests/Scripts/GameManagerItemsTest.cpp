@@ -16,6 +16,7 @@
 #include "Scripts/UI/UITopPanelController.h"
 #include "Scripts/Util/MultiTargetButton.h"
 #include "Platform/UI/Label.h"
+#include "Support/LogCapture.h"
 #include "Support/OverlayGame.h"
 
 using namespace Platform;

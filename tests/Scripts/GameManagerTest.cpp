@@ -24,6 +24,7 @@
 #include "Scripts/Pools/PoolTypes/FlaskPool.h"
 #include "Scripts/Scenes/GameScene.h"
 #include "Platform/Runtime/Transform.h"
+#include "Support/LogCapture.h"
 #include "Support/ReadOnlyDirectory.h"
 #include "Support/ScopedDataDirectory.h"
 

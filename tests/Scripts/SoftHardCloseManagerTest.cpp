@@ -9,6 +9,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "Scripts/SoftHardCloseManager.h"
 #include "Scripts/sdks/AdsManager.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;

@@ -5,6 +5,10 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <exception>
+#include <optional>
+
+#include "Server/TlsContext.h"
 
 namespace ServerTests {
 namespace {
@@ -17,7 +21,7 @@ using tcp = asio::ip::tcp;
 
 struct TestWssClient::Impl {
     asio::io_context io;
-    ssl::context tls{ssl::context::tls_client};
+    std::optional<ssl::context> tls;
     std::unique_ptr<websocket::stream<ssl::stream<beast::tcp_stream>>> ws;
     std::uint16_t closeCode = 0;
 
@@ -43,14 +47,16 @@ TestWssClient::~TestWssClient() { Close(); }
 
 std::string TestWssClient::Connect(std::uint16_t p_port, const std::string& p_caFile, const std::string& p_host) {
     Impl& impl = *_impl;
-    beast::error_code error;
-    impl.tls.set_verify_mode(ssl::verify_peer);
-    impl.tls.load_verify_file(p_caFile, error);
-    if (error) return "CA file: " + error.message();
-    impl.ws = std::make_unique<websocket::stream<ssl::stream<beast::tcp_stream>>>(impl.io, impl.tls);
+    try {
+        impl.tls.emplace(DecantTls::ClientContext(p_caFile));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    impl.ws = std::make_unique<websocket::stream<ssl::stream<beast::tcp_stream>>>(impl.io, *impl.tls);
     auto& ws = *impl.ws;
-    ws.next_layer().set_verify_callback(ssl::host_name_verification(p_host));
-    SSL_set_tlsext_host_name(ws.next_layer().native_handle(), p_host.c_str());
+    if (std::string failure = DecantTls::SetUpClientSession(ws.next_layer().native_handle(), p_host); !failure.empty()) {
+        return "TLS set-up: " + failure;
+    }
 
     bool done = false;
     std::string failure;

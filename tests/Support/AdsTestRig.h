@@ -17,7 +17,7 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Sdk/AdMediationSdk.h"
-#include "Platform/Sdk/ScriptedAdNetwork.h"
+#include "Support/ScriptedAdNetwork.h"
 #include "Scripts/sdks/AdsManager.h"
 #include "Scripts/sdks/EventExecutor.h"
 

@@ -10,6 +10,8 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+
+#include "Server/TlsContext.h"
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -128,9 +130,8 @@ public:
         }
     };
 
-    explicit Impl(PemPair certificate) : _tls(ssl::context::tls_server), _acceptor(_io) {
-        _tls.use_certificate_chain(net::buffer(certificate.certificate));
-        _tls.use_private_key(net::buffer(certificate.privateKey), ssl::context::pem);
+    explicit Impl(PemPair certificate)
+        : _tls(DecantTls::ServerContextFromPem(certificate.certificate, certificate.privateKey)), _acceptor(_io) {
         const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
         _acceptor.open(endpoint.protocol());
         _acceptor.set_option(net::socket_base::reuse_address(true));

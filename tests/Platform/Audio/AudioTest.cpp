@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -173,4 +175,56 @@ TEST(SoundSynth, ClipsMadeInTheBackgroundMatchTheEagerRenderToTheBit) {
         EXPECT_EQ(0, std::memcmp(fromHere[i]->data().data(), eager->data().data(), eager->data().size() * sizeof(float)));
     }
     EXPECT_EQ(SoundSynth::PreparedCount(), static_cast<int>(kAllSynthSounds.size()));
+}
+
+namespace {
+
+// FNV-1a over a clip's name, rate and sample bits: any change to a single sample changes it.
+std::uint64_t ClipFingerprint(const AudioClip& clip) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    auto mix = [&hash](const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char*>(bytes)[i];
+            hash *= 0x100000001b3ull;
+        }
+    };
+    mix(clip.name().data(), clip.name().size());
+    const int rate = clip.frequency();
+    mix(&rate, sizeof rate);
+    mix(clip.data().data(), clip.data().size() * sizeof(float));
+    return hash;
+}
+
+}  // namespace
+
+// The effects are tuned by ear: a change to how they are rendered must leave every sample as it
+// was at both rates the game uses. The fingerprints were taken from the tuned renders.
+TEST(SoundSynth, EveryEffectKeepsItsTunedSamplesToTheBit) {
+    struct Recorded {
+        SynthSound sound;
+        std::uint64_t at48000, at44100;
+    };
+    const Recorded recorded[] = {
+        {SynthSound::FlaskSelected, 0x5c5c27bbd65f497aull, 0x6feaf87e88e153eaull},
+        {SynthSound::FlaskDeselected, 0x4419dbe08e75f6e1ull, 0xef1d93f631f33fb5ull},
+        {SynthSound::PouringWater, 0xd9b604911663b369ull, 0x922a8753d6515a36ull},
+        {SynthSound::LevelCompleted, 0x8f906f21a373a648ull, 0xb0a2000658a1da1bull},
+        {SynthSound::ButtonClick, 0xf2a96ae0b4ed98ccull, 0x07d6c157979ed10eull},
+        {SynthSound::FlaskCompleted, 0xbbe07ec9ac21f589ull, 0x7331b27f68846ed6ull},
+        {SynthSound::Undo, 0xa1eb9026690b2167ull, 0xbb0605f1b999b346ull},
+        {SynthSound::AddNewFlask, 0x874d8807762f74beull, 0x40a00bd1a9790992ull},
+        {SynthSound::RestartLevel, 0x487da5064f80e2d5ull, 0xb05f9e54d287ae1full},
+        {SynthSound::FlasksIntro, 0x121cc8c64054bbeaull, 0x16ca2245bdb3df5cull},
+        {SynthSound::FlasksOutro, 0x54db56947d166c1eull, 0x9261c32166bd0b7eull},
+        {SynthSound::Pour, 0x7f33ddf0a8c7002eull, 0x3f435b5022061277ull},
+        {SynthSound::PourRefused, 0xa58abd29a15c7f45ull, 0xf908de3c257bd428ull},
+    };
+    ASSERT_EQ(std::size(recorded), kAllSynthSounds.size());
+    for (const Recorded& row : recorded) {
+        SCOPED_TRACE(std::string(EnumName(row.sound)));
+        const std::uint64_t at48000 = ClipFingerprint(*SoundSynth::Render(row.sound, 48000));
+        const std::uint64_t at44100 = ClipFingerprint(*SoundSynth::Render(row.sound, 44100));
+        EXPECT_EQ(at48000, row.at48000);
+        EXPECT_EQ(at44100, row.at44100);
+    }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Core/Event.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

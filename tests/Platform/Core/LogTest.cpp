@@ -7,6 +7,7 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Core/LogMarkup.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;

@@ -12,6 +12,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Graphics/Fonts.h"
 #include "Platform/Runtime/HeadlessApp.h"
+#include "Support/LogCapture.h"
 #include "Support/RecordingBackend.h"
 #include "Support/ScopedDataDirectory.h"
 

@@ -9,6 +9,7 @@
 
 #include "Platform/Core/Log.h"
 #include "Platform/Net/WebSocketClient.h"
+#include "Support/LogCapture.h"
 #include "Support/NetworkEnvironment.h"
 #include "Support/ScopedDataDirectory.h"
 #include "Support/ScriptedWssPeer.h"

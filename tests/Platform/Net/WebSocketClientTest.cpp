@@ -8,6 +8,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Net/WebSocketClient.h"
 #include "Platform/Net/WebSocketUrl.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 #include "Support/ScriptedWssPeer.h"
 #include "Support/TestCertificates.h"

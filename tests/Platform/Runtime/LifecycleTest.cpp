@@ -4,6 +4,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Runtime/World.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

@@ -8,6 +8,7 @@
 #include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/Preferences.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;

@@ -4,6 +4,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Runtime/Time.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

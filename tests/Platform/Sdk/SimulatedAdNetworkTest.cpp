@@ -10,6 +10,7 @@
 #include "Platform/Core/Log.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Sdk/SimulatedAdNetwork.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

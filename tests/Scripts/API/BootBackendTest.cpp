@@ -7,6 +7,7 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/Scenes/BootScene.h"
 #include "Support/AutoplaySolver.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 using namespace TestSupport;

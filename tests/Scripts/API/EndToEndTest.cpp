@@ -10,6 +10,7 @@
 #include "Scripts/API/EnvelopeWriter.h"
 #include "Scripts/Util/ToSha1.h"
 #include "Scripts/API/BackendFixture.h"
+#include "Support/LogCapture.h"
 #include "Support/ServerProcess.h"
 
 using namespace Platform;

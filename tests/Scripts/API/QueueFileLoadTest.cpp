@@ -12,6 +12,7 @@
 #include "Scripts/API/QueueRequestsContainer.h"
 #include "Scripts/API/RequestId.h"
 #include "Scripts/Data/SaveLoadManager.h"
+#include "Support/LogCapture.h"
 #include "Support/RunRoutine.h"
 #include "Support/ScopedDataDirectory.h"
 

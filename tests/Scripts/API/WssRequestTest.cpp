@@ -11,6 +11,7 @@
 #include "Scripts/API/RequestId.h"
 #include "Scripts/API/WssRequest.h"
 #include "Scripts/Util/ToSha1.h"
+#include "Support/LogCapture.h"
 
 namespace {
 constexpr std::string_view kSignatureMember = ",\"request_signature\":\"";

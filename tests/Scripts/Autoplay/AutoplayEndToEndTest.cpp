@@ -16,6 +16,7 @@
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/Scenes/BootScene.h"
 #include "Support/AutoplaySolver.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 #include "Support/SimulatedAdsGame.h"
 

@@ -12,6 +12,7 @@
 #include "Scripts/UI/UIItemElementController.h"
 #include "Scripts/UI/UIResultScreenController.h"
 #include "Scripts/UI/UITopPanelController.h"
+#include "Support/LogCapture.h"
 #include "Support/OverlayGame.h"
 
 using namespace Platform;

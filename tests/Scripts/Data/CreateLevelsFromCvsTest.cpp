@@ -10,6 +10,7 @@
 #include "Platform/Runtime/Resources.h"
 #include "Platform/Runtime/Routines.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

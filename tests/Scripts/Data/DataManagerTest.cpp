@@ -14,6 +14,7 @@
 #include "Scripts/Data/DataManager.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/Util/IPManager.h"
+#include "Support/LogCapture.h"
 #include "Support/RunRoutine.h"
 #include "Support/ScopedDataDirectory.h"
 

@@ -5,6 +5,7 @@
 #include "Platform/Core/Log.h"
 #include "Scripts/Data/CreateLevelsFromCvs.h"
 #include "Scripts/Data/LevelLineParser.h"
+#include "Support/LogCapture.h"
 
 using Platform::LogCapture;
 using Platform::LogType;

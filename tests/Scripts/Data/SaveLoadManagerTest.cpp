@@ -15,6 +15,7 @@
 #include "Platform/Runtime/AtomicFile.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Scripts/Data/SaveLoadManager.h"
+#include "Support/LogCapture.h"
 #include "Support/ReadOnlyDirectory.h"
 #include "Support/ScopedDataDirectory.h"
 

@@ -10,6 +10,7 @@
 #include "Platform/Sdk/AttributionSdk.h"
 #include "Scripts/EventsManager/EventsManager.h"
 #include "Scripts/Scriptables/PlayerProgressSO.h"
+#include "Support/LogCapture.h"
 #include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;

@@ -5,6 +5,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Routines.h"
 #include "Scripts/Pools/GenericPool.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

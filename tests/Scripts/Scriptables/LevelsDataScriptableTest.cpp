@@ -13,6 +13,7 @@
 #include "Platform/Runtime/Routines.h"
 #include "Scripts/Data/SaveLoadManager.h"
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
+#include "Support/LogCapture.h"
 #include "Support/RunRoutine.h"
 #include "Support/ScopedDataDirectory.h"
 

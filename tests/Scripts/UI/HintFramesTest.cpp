@@ -4,12 +4,14 @@
 // DECANT_FRAMES_DIR set the frames are written there as PNGs to be looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 #include "Platform/Core/Text.h"
 #include "Platform/Graphics/Camera.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/RectTransform.h"
 #include "Scripts/Flask.h"
 #include "Scripts/Scriptables/LevelData.h"
 #include "Scripts/UI/UIElementAnimation.h"
@@ -108,4 +110,40 @@ TEST(HintFrames, AHintAndADeadEndNotice) {
         ASSERT_TRUE(UIHintController::Instance->NoticeShowing());
         Draw(game, kWidth, kHeight, "dead-end");
     }
+}
+
+// The notice sits halfway between the title's letters and the item buttons' badges, and follows
+// them when they move: it is laid out from their rectangles, not from fixed distances.
+TEST(HintFrames, TheNoticeIsLaidOutBetweenTheTitlesLettersAndTheBadges) {
+    OverlayGame game{1080, 1920};
+    OverlayGame::SeedProgress(4, 3, 0);
+    SeedStuckBoard(4);
+    game.Boot();
+    game.app.AdvanceSeconds(1.0);  // the title and the buttons have come in
+    UIHintController& hint = *UIHintController::Instance;
+    ASSERT_TRUE(hint.NoticeShowing());
+    const UI::Label& title = *OverlayGame::Canvas().currentLevelTitleText;
+    auto lettersBottom = [&] {
+        return title.GetComponent<UI::RectTransform>()->LocalToScreen().Apply({0, title.LettersRect().yMin()}).y;
+    };
+    auto badgesTop = [&] {
+        float top = 0;
+        for (const auto& badge : hint.badgesBelow) top = std::max(top, ScreenBoxOf(*badge).yMax);
+        return top;
+    };
+    auto noticeMiddle = [&] {
+        const ScreenBox box = ScreenBoxOf(*hint.noticeLabel);
+        return (box.yMin + box.yMax) * 0.5f;
+    };
+    ASSERT_EQ(hint.badgesBelow.size(), 2u);  // undo and extra flask; restart has no count
+    EXPECT_GT(lettersBottom(), badgesTop());
+    EXPECT_NEAR(noticeMiddle(), (lettersBottom() + badgesTop()) * 0.5f, 0.5f);
+
+    // The buttons move 40 units down: the notice follows halfway.
+    UI::RectTransform& panel = *OverlayGame::Canvas().topBarController->GetComponent<UI::RectTransform>();
+    const float before = noticeMiddle();
+    panel.SetAnchoredPosition(panel.anchoredPosition() + Vec2{0, -40});
+    hint.LayOutNotice();
+    EXPECT_NEAR(noticeMiddle(), (lettersBottom() + badgesTop()) * 0.5f, 0.5f);
+    EXPECT_LT(noticeMiddle(), before - 10.0f);
 }

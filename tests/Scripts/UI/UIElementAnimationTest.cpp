@@ -7,6 +7,7 @@
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/RectTransform.h"
 #include "Scripts/UI/UIElementAnimation.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 using Type = E_ElementAppearAnimationType;

@@ -15,6 +15,7 @@
 #include "Scripts/UI/UIItemElementController.h"
 #include "Scripts/UI/UITopPanelController.h"
 #include "Scripts/Util/MultiTargetButton.h"
+#include "Support/LogCapture.h"
 #include "Support/OverlayGame.h"
 
 using namespace Platform;

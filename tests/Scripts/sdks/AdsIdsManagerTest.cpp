@@ -9,6 +9,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Sdk/AndroidRuntime.h"
 #include "Scripts/sdks/AdsIdsManager.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

@@ -11,6 +11,7 @@
 #include "Platform/Sdk/AndroidRuntime.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Scripts/sdks/AdsIdsManager.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

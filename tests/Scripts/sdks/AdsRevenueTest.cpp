@@ -12,6 +12,7 @@
 #include "Platform/Runtime/Routines.h"
 #include "Platform/Sdk/LocalAnalyticsSdk.h"
 #include "Support/JsonLines.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

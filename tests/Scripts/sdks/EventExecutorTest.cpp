@@ -10,6 +10,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Routines.h"
 #include "Scripts/sdks/EventExecutor.h"
+#include "Support/LogCapture.h"
 
 using namespace Platform;
 

@@ -1,4 +1,4 @@
-#include "Platform/Sdk/ScriptedAdNetwork.h"
+#include "Support/ScriptedAdNetwork.h"
 
 #include <algorithm>
 #include <thread>

@@ -78,4 +78,3 @@ std::size_t PourAirspace::Count() {
     return Entries().size();
 }
 
-void PourAirspace::Clear() { Entries().clear(); }

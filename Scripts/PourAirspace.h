@@ -41,7 +41,6 @@ public:
     // The receiver's fill has begun: it no longer waits for this source.
     static void MarkFilling(const Flask& p_source);
     static std::size_t Count();
-    static void Clear();
 
 private:
     struct Entry {

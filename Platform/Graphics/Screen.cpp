@@ -26,13 +26,4 @@ void Screen::NotifySizeIfChanged() {
     if (!firstSeen) OnSizeChanged.Raise();
 }
 
-void Screen::Reset() {
-    S()._notifiedWidth = 0;
-    S()._notifiedHeight = 0;
-    S()._width = 1080;
-    S()._height = 1920;
-    S()._dpi = 160.0f;
-    S()._safeArea.reset();
-}
-
 }  // namespace Platform

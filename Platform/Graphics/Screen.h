@@ -33,7 +33,6 @@ public:
     // The frame's host calls this once per frame, after the device's events: raises
     // OnSizeChanged when the size differs from the one it last saw.
     static void NotifySizeIfChanged();
-    static void Reset();
 
 private:
     struct State {

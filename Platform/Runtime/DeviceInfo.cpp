@@ -147,6 +147,5 @@ std::string DeviceInfo::Model() {
 }
 
 void DeviceInfo::SetOverrides(Overrides overrides) { O() = std::move(overrides); }
-void DeviceInfo::ClearOverrides() { O() = Overrides{}; }
 
 }  // namespace Platform

@@ -48,7 +48,6 @@ public:
         std::optional<DeviceKind> kind;
     };
     static void SetOverrides(Overrides overrides);
-    static void ClearOverrides();
 };
 
 }  // namespace Platform

@@ -59,9 +59,4 @@ void SceneManager::ProcessPendingLoad() {
     LoadSceneImmediately(name);
 }
 
-void SceneManager::Reset() {
-    S().pending.reset();
-    S().active.clear();
-}
-
 }  // namespace Platform

@@ -25,7 +25,6 @@ public:
 
     // Frame loop pass, after deferred destruction.
     static void ProcessPendingLoad();
-    static void Reset();
 
     static inline Event<const std::string&> OnSceneLoaded;
 };

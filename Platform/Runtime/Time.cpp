@@ -18,11 +18,4 @@ void Time::BeginFixedStep() {
     S()._fixedTime += S()._fixedDeltaTime;
 }
 
-void Time::Reset() {
-    S()._time = S()._deltaTime = S()._unscaledTime = S()._unscaledDeltaTime = S()._fixedTime = 0;
-    S()._timeScale = 1;
-    S()._frameCount = 0;
-    S()._inFixedStep = S()._inEndOfFrame = false;
-}
-
 }  // namespace Platform

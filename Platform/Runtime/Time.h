@@ -28,7 +28,6 @@ public:
     static void BeginFixedStep();
     static void EndFixedStep() { S()._inFixedStep = false; }
     static void SetEndOfFrame(bool inside) { S()._inEndOfFrame = inside; }
-    static void Reset();
 
 private:
     struct State {

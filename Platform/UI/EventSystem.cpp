@@ -104,11 +104,6 @@ GameObject* EventSystem::currentSelected() { return Selected().get(); }
 
 void EventSystem::SetSelected(GameObject* object) { Select(object); }
 
-void EventSystem::Reset() {
-    Pointers().clear();
-    Selected().reset();
-}
-
 void EventSystem::ProcessFrame() {
     auto& pointers = Pointers();
     bool anyFinger = false;

@@ -24,7 +24,6 @@ public:
     static bool IsPointerOverUI(Vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
     static GameObject* currentSelected();
     static void SetSelected(GameObject* object);
-    static void Reset();
 };
 
 }  // namespace Platform::UI

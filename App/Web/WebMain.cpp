@@ -18,21 +18,25 @@
 #include "Platform/Core/Json.h"
 #include "Platform/Core/Log.h"
 #include "Platform/Graphics/Screen.h"
+#include "Platform/Input/Collider2D.h"
 #include "Platform/Net/NetworkThread.h"
 #include "Platform/Runtime/Application.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/SceneManager.h"
+#include "Platform/Runtime/Tween.h"
 #include "Platform/Sdk/AdMediationSdk.h"
 #include "Platform/Sdk/DisabledAdNetwork.h"
 #include "Platform/Sdk/SimulatedAdNetwork.h"
 #include "Platform/Sdl/SdlServices.h"
 #include "Platform/Sdl/SdlWindowBackend.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/Web/BrowserFrameLoop.h"
 #include "Platform/Web/PersistentDataDirectory.h"
 #include "Scripts/API/APIManager.h"
 #include "Scripts/Data/DataManager.h"
+#include "Scripts/Flask.h"
 #include "Scripts/LevelController.h"
 #include "Scripts/Scenes/BootScene.h"
 #include "Scripts/Scriptables/LevelsDataScriptable.h"
@@ -51,7 +55,7 @@ constexpr const char* kWebDataDirectory = "/data";
 EM_JS(char*, DecantWebPageParameterText, (const char* p_name), {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(p_name));
     if (value === null) return 0;
-    const text = value === '' ? 'on' : value;
+    const text = value.length === 0 ? "on" : value;
     const size = lengthBytesUTF8(text) + 1;
     const copy = _malloc(size);
     stringToUTF8(text, copy, size);
@@ -136,14 +140,27 @@ EMSCRIPTEN_KEEPALIVE char* DecantWebProbe() {
     probe["level"] = data && data->playerProgress ? data->playerProgress->CurrentLevel() : 0;
     nlohmann::json flasks = nlohmann::json::array();
     nlohmann::json plan = nlohmann::json::array();
+    nlohmann::json free = nlohmann::json::array();
     if (const LevelController* controller = LevelController::Instance) {
         for (int i = 0; i < static_cast<int>(controller->levelFlasks.size()); ++i) {
             const auto point = controller->ScreenPointOfFlask(i);
             flasks.push_back(point ? WebScreenPoint(*point) : nlohmann::json());
+            // Free as autoplay means it: at rest and taking touches.
+            const Flask* flask = controller->levelFlasks[static_cast<std::size_t>(i)].get();
+            const Platform::Collider2D* collider = flask ? flask->flaskCollider.get() : nullptr;
+            free.push_back(flask && !flask->isPouringWater && !flask->beingPoured && (!collider || collider->enabled()) &&
+                           !Platform::Tweens::IsTweening(flask->ReturnToPosYTweenId()));
         }
         if (controller->levelData) {
             std::vector<FlaskData> board;
-            for (const auto& flask : controller->levelData->currentLevelData.flasks) board.push_back(*flask);
+            nlohmann::json contents = nlohmann::json::array();
+            for (const auto& flask : controller->levelData->currentLevelData.flasks) {
+                board.push_back(*flask);
+                nlohmann::json colours = nlohmann::json::array();
+                for (const E_FillColor colour : flask->fill) colours.push_back(static_cast<int>(colour));
+                contents.push_back(colours);
+            }
+            probe["board"] = contents;
             const LevelTools::SolveResult solved = LevelTools::LevelSolver::Solve(board);
             if (solved.status == LevelTools::SolveStatus::Solved) {
                 for (const LevelTools::SolverMove& move : solved.moves) plan.push_back({move.from, move.to});
@@ -151,6 +168,7 @@ EMSCRIPTEN_KEEPALIVE char* DecantWebProbe() {
         }
     }
     probe["flasks"] = flasks;
+    probe["flaskFree"] = free;
     probe["plan"] = plan;
     const MainGameCanvasManager* canvas = MainGameCanvasManager::Instance;
     const UIResultScreenController* result = canvas ? canvas->resultScreen.get() : nullptr;

@@ -34,6 +34,14 @@ trap cleanup EXIT
 if [[ -x "$NATIVE/decant" ]]; then
   DECANT_ASSETS_DIR="$ROOT/assets" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$NATIVE/decant" --headless --offline \
     --ads off --size 540x960 --frames 300 --data-dir "$native_data" --screenshot "$SHOTS/native/level-01.png" >"$SHOTS/native/level-01.log" 2>&1
+  if [[ " $* " == *" --figures "* ]]; then
+    # Level 12 natively: the first 11 played by autoplay into a data directory, then one frame.
+    level12_data="$native_data/level-12"
+    DECANT_ASSETS_DIR="$ROOT/assets" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$NATIVE/decant" --headless --offline \
+      --ads off --autoplay --levels 11 --data-dir "$level12_data" >"$SHOTS/native/level-12.log" 2>&1
+    DECANT_ASSETS_DIR="$ROOT/assets" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$NATIVE/decant" --headless --offline \
+      --ads off --size 540x960 --frames 300 --data-dir "$level12_data" --screenshot "$SHOTS/native/level-12.png" >>"$SHOTS/native/level-12.log" 2>&1
+  fi
 else
   echo "[web-test] no native build in $NATIVE: screenshots are not compared"
 fi

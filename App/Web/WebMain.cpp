@@ -128,8 +128,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void DecantWebStart() { Platform::Web::MountPersistentDataDirectory(kWebDataDirectory, &StartWebGame); }
 
 // A JSON text (the caller frees it) describing the game's state in screen points: x right, y up,
-// in the canvas's drawing-buffer pixels of size `screen`.
-EMSCRIPTEN_KEEPALIVE char* DecantWebProbe() {
+// in the canvas's drawing-buffer pixels of size `screen`. With p_withPlan it also solves the board
+// as it stands (on this thread, once per board: large boards take a while).
+EMSCRIPTEN_KEEPALIVE char* DecantWebProbe(int p_withPlan) {
     nlohmann::json probe;
     probe["scene"] = Platform::SceneManager::ActiveSceneName();
     probe["screen"] = nlohmann::json::array({Platform::Screen::width(), Platform::Screen::height()});
@@ -161,10 +162,18 @@ EMSCRIPTEN_KEEPALIVE char* DecantWebProbe() {
                 contents.push_back(colours);
             }
             probe["board"] = contents;
-            const LevelTools::SolveResult solved = LevelTools::LevelSolver::Solve(board);
-            if (solved.status == LevelTools::SolveStatus::Solved) {
-                for (const LevelTools::SolverMove& move : solved.moves) plan.push_back({move.from, move.to});
+            // Solved once per board: the page asks many times a second while a board stands.
+            static std::string solvedBoard;
+            static nlohmann::json solvedPlan;
+            if (const std::string key = contents.dump(); p_withPlan && key != solvedBoard) {
+                solvedBoard = key;
+                solvedPlan = nlohmann::json::array();
+                const LevelTools::SolveResult solved = LevelTools::LevelSolver::Solve(board);
+                if (solved.status == LevelTools::SolveStatus::Solved) {
+                    for (const LevelTools::SolverMove& move : solved.moves) solvedPlan.push_back({move.from, move.to});
+                }
             }
+            if (p_withPlan) plan = solvedPlan;
         }
     }
     probe["flasks"] = flasks;

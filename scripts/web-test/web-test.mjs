@@ -19,10 +19,10 @@ const log = (text) => console.log(`[web-test] ${text}`);
 const fail = (text) => { throw new Error(text); };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function waitFor(page, what, predicate, timeoutMs = 20000) {
+async function waitFor(page, what, predicate, timeoutMs = 20000, withPlan = false) {
   const start = Date.now();
   for (;;) {
-    const probe = await page.evaluate(() => window.decant && window.decantFirstFrameAt ? window.decant.probe() : null);
+    const probe = await page.evaluate((plan) => window.decant && window.decantFirstFrameAt ? window.decant.probe(plan) : null, withPlan);
     if (probe && predicate(probe)) return probe;
     if (Date.now() - start > timeoutMs) fail(`timed out waiting for ${what}; last probe: ${JSON.stringify(probe)}`);
     await sleep(50);
@@ -87,26 +87,24 @@ async function pour(page, from, to, what) {
   return false;
 }
 
-// Plays the level in play to its result screen by the page's plan, one pour at a time.
+// Plays the level in play to its result screen: the board is solved once, as autoplay does, and
+// the moves are poured one by one; a pour that is not taken is tried again.
 async function playLevel(page, level) {
   let probe = await waitFor(page, `level ${level}`, (p) => p.scene === 'GameScene' && p.level === level &&
-                            p.flaskPoints.length > 0 && p.flaskPoints.every(Boolean) && p.plan.length > 0);
+                            p.flaskPoints.length > 0 && p.flaskPoints.every(Boolean) && p.plan.length > 0, 30000, true);
+  const plan = probe.plan;
   let missed = 0;
-  for (let pours = 0; !probe.resultShown; ++pours) {
-    if (pours > 80) fail(`level ${level} is not won after 80 pours`);
-    if (probe.plan.length === 0) {
-      probe = await waitFor(page, `the result screen of level ${level}`, (p) => p.resultShown, 15000);
-      break;
-    }
-    const [from, to] = probe.plan[0];
-    if (!(await pour(page, from, to, `level ${level}`))) {
+  for (let next = 0; next < plan.length;) {
+    const [from, to] = plan[next];
+    if (await pour(page, from, to, `level ${level}`)) {
+      ++next;
+    } else {
       if (++missed > 3) fail(`the pour ${from}->${to} on level ${level} was not taken`);
       log(`the pour ${from}->${to} on level ${level} was not taken; trying again`);
     }
-    await sleep(200);
-    probe = await page.evaluate(() => window.decant.probe());
+    await sleep(150);
   }
-  return probe;
+  return waitFor(page, `the result screen of level ${level}`, (p) => p.resultShown, 15000);
 }
 
 // Taps the result screen's next-level button (again, if a tap came too early) until the next
@@ -114,7 +112,7 @@ async function playLevel(page, level) {
 async function nextLevel(page, level) {
   for (let taps = 0; ; ++taps) {
     const probe = await page.evaluate(() => window.decant.probe());
-    if (!probe.resultShown && probe.level === level + 1 && probe.plan.length > 0 && probe.flaskPoints.every(Boolean)) return;
+    if (!probe.resultShown && probe.level === level + 1 && probe.board && probe.flaskPoints.length > 0 && probe.flaskPoints.every(Boolean)) return;
     if (taps > 8) fail(`the next-level button of level ${level} did not take a tap`);
     if (probe.resultShown && probe.nextButtonPoint) await click(page, probe.nextButtonPoint);
     await sleep(1200);
@@ -165,11 +163,12 @@ try {
   // Level 4 played until a flask is full of one colour (the game saves the board then), then a
   // reload: the level and that board come back.
   const completedFlasks = (board) => board.filter((f) => f.length > 0 && f[0] !== 0 && f.every((c) => c === f[0])).length;
-  let probe = await waitFor(page, 'level 4 ready', (p) => p.plan.length > 0 && p.flaskPoints.every(Boolean));
+  let probe = await waitFor(page, 'level 4 ready', (p) => p.plan.length > 0 && p.flaskPoints.every(Boolean), 30000, true);
+  const level4Plan = probe.plan;
   const completedAtStart = completedFlasks(probe.board);
   for (let pours = 0; completedFlasks(probe.board) === completedAtStart; ++pours) {
-    if (pours > 40 || probe.plan.length === 0) fail('level 4 completed no flask');
-    const [from, to] = probe.plan[0];
+    if (pours >= level4Plan.length) fail('level 4 completed no flask');
+    const [from, to] = level4Plan[pours];
     if (!(await pour(page, from, to, 'level 4'))) fail(`the pour ${from}->${to} on level 4 was not taken`);
     await sleep(200);
     probe = await page.evaluate(() => window.decant.probe());
@@ -192,7 +191,9 @@ try {
 
   if (figures) {
     // Level 12 by the same plan, then frame times while a pour animates.
-    await click(page, probe.gearPoint);
+    await page.keyboard.press('Escape');
+    const closed = await waitFor(page, 'Escape to close the settings', (p) => p.settingsOpen === false, 2000).catch(() => null);
+    if (!closed) await click(page, probe.gearPoint);
     await waitFor(page, 'the settings panel to close', (p) => p.settingsOpen === false, 5000);
     for (let level = 4; level < 12; ++level) {
       await playLevel(page, level);
@@ -200,7 +201,7 @@ try {
     }
     await sleep(1500);
     await shoot(page, 'level-12', 'level-12');
-    probe = await waitFor(page, 'level 12 ready', (p) => p.plan.length > 0 && p.flaskPoints.every(Boolean));
+    probe = await waitFor(page, 'level 12 ready', (p) => p.plan.length > 0 && p.flaskPoints.every(Boolean), 30000, true);
     const samples = [];
     const [f12, t12] = probe.plan[0];
     const pouring = pour(page, f12, t12, 'level 12');

@@ -20,8 +20,17 @@ EM_JS(void, DecantWebMountDataFolder, (const char* p_path), {
         });
     };
     // Atomic saves end in a rename into the folder: that is a completed save.
+    // This file system's rename over an existing file leaves the replaced file findable by name,
+    // so a later delete of the path removes the new file and the old one shows up again: the
+    // replaced file is unlinked first, in the same call (nothing runs between the two).
     const rename = FS.rename;
     FS.rename = function(from, to) {
+        try {
+            const target = FS.lookupPath(to).node;
+            if (target !== FS.lookupPath(from).node && !FS.isDir(target.mode)) FS.unlink(to);
+        } catch (missing) {
+            // No file at `to` (or no `from`, which the rename itself reports).
+        }
         const result = rename.apply(FS, arguments);
         if (String(to).startsWith(root)) writeBack();
         return result;

@@ -2,12 +2,12 @@
 """Checks the include rules of the source tree; exits non-zero, naming file, line and rule, on a break.
 
 1. Platform folders include each other lowest first only:
-       Core -> Runtime -> {Graphics, Audio, Input, Sdk, Net, Crypto} -> UI -> Host -> Sdl
-   A folder may include itself and any folder of a lower rank; the middle group are peers and do
+       Core -> Runtime -> {Graphics, Audio, Input, Sdk, Net, Crypto} -> UI -> Host -> Sdl -> Web
+   (Web is the browser's pieces over the SDL backend built for the browser.) A folder may include itself and any folder of a lower rank; the middle group are peers and do
    not include each other. A folder of Platform/ missing from this order is a break too: give it
    its rank here when it is added.
 2. Third-party headers stay behind the platform layer, and within it behind the public headers:
-       SDL                only in Platform/Sdl/
+       SDL                only in Platform/Sdl/ and Platform/Web/
        Boost, OpenSSL     only in the .cpp files of Platform/Net/ and Platform/Crypto/
        stb                only in Platform/Graphics/ImageCodec.cpp
    Server/ and Tools/ (programs of their own) may include any of them, and so may the tests and
@@ -30,8 +30,9 @@ RANK = {
     "UI": 3,
     "Host": 4,
     "Sdl": 5,
+    "Web": 6,
 }
-ORDER_TEXT = "Core -> Runtime -> {Graphics, Audio, Input, Sdk, Net, Crypto} -> UI -> Host -> Sdl"
+ORDER_TEXT = "Core -> Runtime -> {Graphics, Audio, Input, Sdk, Net, Crypto} -> UI -> Host -> Sdl -> Web"
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl", ".in"}
 SCANNED_TOP_FOLDERS = ["Platform", "Scripts", "FirebaseFiles", "App", "tests", "bench", "Server", "Tools"]
@@ -75,7 +76,7 @@ def allowed_third_party(relative, library):
     folder = parts[1]
     is_source = relative.suffix in (".cpp", ".cc")
     if library == "SDL":
-        return folder == "Sdl"
+        return folder in ("Sdl", "Web")
     if library in ("Boost", "OpenSSL"):
         return folder in ("Net", "Crypto") and is_source
     if library == "stb":
@@ -136,7 +137,7 @@ def check(root):
 
 
 ALLOWED_TEXT = {
-    "SDL": "Platform/Sdl/, Server/, Tools/",
+    "SDL": "Platform/Sdl/, Platform/Web/, Server/, Tools/",
     "Boost": "the .cpp files of Platform/Net/, Platform/Crypto/ and tests/Support/, Server/, Tools/",
     "OpenSSL": "the .cpp files of Platform/Net/, Platform/Crypto/ and tests/Support/, Server/, Tools/",
     "stb": "Platform/Graphics/ImageCodec.cpp, Server/, Tools/",

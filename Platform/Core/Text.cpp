@@ -1,8 +1,9 @@
 #include "Platform/Core/Text.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
+
+#include "Platform/Core/FloatText.h"
 
 namespace Platform {
 namespace {
@@ -12,9 +13,7 @@ std::string ShortestFloat(F value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";  // also folds -0
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    std::string text(buffer.data(), result.ptr);
+    std::string text = ShortestRoundTripText(value);
     // "1e+20" reads as the engine writes it: "1E+20".
     for (char& c : text) {
         if (c == 'e') c = 'E';

@@ -12,12 +12,12 @@
 // by a running routine. The scheduler owns started routines; stopping one destroys its frames.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
 
+#include "Platform/Core/Coroutine.h"
 #include "Platform/Runtime/RoutineId.h"
 
 namespace Platform {
@@ -35,16 +35,16 @@ struct RoutineWait {
 class Routine {
 public:
     struct promise_type {
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(Coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        Coro::suspend_always initial_suspend() noexcept { return {}; }
+        Coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { exception = std::current_exception(); }
 
         RoutineWait wait;
         std::exception_ptr exception;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = Coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle handle) : _handle(handle) {}

@@ -22,13 +22,13 @@ fi
 if ! ls "$DEPS"/src/libsdl2_*.orig.tar.gz >/dev/null 2>&1; then
   if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
     echo "[web-deps] adding deb-src to /etc/apt/sources.list.d/decant-deb-src.sources"
-    cat > /etc/apt/sources.list.d/decant-deb-src.sources <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+    # The same archives the machine installs from, for sources too.
+    system_sources=/etc/apt/sources.list.d/debian.sources
+    if [[ -f "$system_sources" ]]; then
+      sed 's/^Types: deb$/Types: deb-src/' "$system_sources" >/etc/apt/sources.list.d/decant-deb-src.sources
+    else
+      sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >/etc/apt/sources.list.d/decant-deb-src.list
+    fi
     apt-get update -qq
   fi
   mkdir -p "$DEPS/src"

@@ -21,6 +21,7 @@
 #include "Platform/Input/Collider2D.h"
 #include "Platform/Net/NetworkThread.h"
 #include "Platform/Runtime/Application.h"
+#include "Platform/Runtime/Backend.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
 #include "Platform/Runtime/SceneManager.h"
@@ -28,8 +29,7 @@
 #include "Platform/Sdk/AdMediationSdk.h"
 #include "Platform/Sdk/DisabledAdNetwork.h"
 #include "Platform/Sdk/SimulatedAdNetwork.h"
-#include "Platform/Sdl/SdlServices.h"
-#include "Platform/Sdl/SdlWindowBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/Web/BrowserFrameLoop.h"
@@ -103,13 +103,14 @@ void StartWebGame() {
     Platform::WindowSettings settings;
     settings.width = cssWidth > 0 ? cssWidth : settings.width;
     settings.height = cssHeight > 0 ? cssHeight : settings.height;
-    auto window = Platform::SdlWindowBackend::Create(settings);
+    // The application first: the window reports its screen into the application's runtime context.
+    g_webGame = new WebGame();
+    auto window = Platform::SdlBackend::OpenWindow(settings);
     if (!window) {
         Platform::Log::Error("[App] The page's canvas could not be opened for drawing");
         return;
     }
     Platform::SoundSynth::Prepare();
-    g_webGame = new WebGame();
     InstallWebAdNetwork(WebPageParameter("ads"));
     g_webGame->app.SetBackend(std::move(window));
     if (LevelTableGate::Check() != 0) return;
@@ -201,7 +202,8 @@ EMSCRIPTEN_KEEPALIVE char* DecantWebProbe(int p_withPlan) {
 }  // extern "C"
 
 int main() {
-    Platform::SdlServices::Install();
+    // The device's services (fonts, offscreen drawing) for what runs before the canvas opens.
+    Platform::Backend::SetDevice(Platform::SdlBackend::WithoutWindow(/*showErrorDialogs=*/false));
     // The page calls DecantWebStart once the canvas is in place (shell.html).
     return 0;
 }

@@ -5,6 +5,7 @@
 // the native client's I/O thread does.
 #include <emscripten/websocket.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -111,6 +112,7 @@ public:
     }
 
     bool HasEvents() const { return !_queue.empty(); }
+    std::size_t EventCount() const { return _queue.size(); }
     std::deque<BrowserEvent> TakeEvents() { return std::exchange(_queue, {}); }
 
 private:
@@ -222,11 +224,10 @@ Event<std::uint16_t, const std::string&>& WebSocketClient::OnClose() { return _e
 Event<const std::string&>& WebSocketClient::OnError() { return _events->error; }
 
 // The main thread cannot block in a browser: the socket's callbacks run only when it returns.
-bool WebSocketClient::WaitForPendingEvents(std::chrono::milliseconds) {
-    for (const auto& [number, connection] : BrowserConnections()) {
-        if (connection->HasEvents()) return true;
-    }
-    return false;
+bool WebSocketClient::WaitForPendingEvents(std::chrono::milliseconds, std::size_t p_count) {
+    std::size_t pending = 0;
+    for (const auto& [number, connection] : BrowserConnections()) pending += connection->EventCount();
+    return pending >= std::max<std::size_t>(p_count, 1);
 }
 
 }  // namespace Platform

@@ -9,7 +9,7 @@
 # CI's steps, on two build trees (no benchmarks in either, both unity builds):
 # - build-release/ (g++, Release): the suite; the suite shuffled and repeated three times in one
 #   process (no test may lean on another's leftovers); the kill test with its faults; the soak;
-#   the load test;
+#   the load test; the browser build (WebAssembly, scripts/web-test.sh) played in headless Chromium;
 # - build-sanitize/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer, -O1, line tables; every
 #   library also carries libFuzzer's coverage): the suite, with stack-use-after-return detection and
 #   any undefined behaviour fatal; then every fuzz target, linked in the same tree.
@@ -73,15 +73,15 @@ step() {  # name, command...: runs in the foreground, output shown
     "$@" || status=$?
     record "$name" $(($(date +%s) - start)) "$status"
 }
-lane() {  # name, command...: runs in the background, output kept in build-ci-logs/NAME.log
-    local name="$1"
+recorded() {  # name, command...: runs it with its output kept in build-ci-logs/NAME.log
+    local name="$1" start status=0
     shift
-    (
-        start=$(date +%s)
-        status=0
-        "$@" >"$logs/$name.log" 2>&1 || status=$?
-        echo "$(($(date +%s) - start)) $status" >"$logs/$name.result"
-    ) &
+    start=$(date +%s)
+    "$@" >"$logs/$name.log" 2>&1 || status=$?
+    echo "$(($(date +%s) - start)) $status" >"$logs/$name.result"
+}
+lane() {  # name, command...: runs in the background, output kept in build-ci-logs/NAME.log
+    recorded "$@" &
 }
 join_lanes() {  # names...: waits for the lanes, shows their output and records them
     wait
@@ -106,6 +106,11 @@ hardening() {
     DECANT_BUILD_DIR="$release" bash "$root/scripts/load-test.sh" || status=1
     return $status
 }
+browser() {
+    # The browser build (its libraries, the game as WebAssembly) played in headless Chromium,
+    # with the Release tree's headless frames as the reference pictures.
+    DECANT_BUILD_DIR="$release" DECANT_JOBS="$jobs" bash "$root/scripts/web-test.sh"
+}
 sanitized_suite() {
     ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
@@ -117,9 +122,14 @@ step "release build" build_tree "$release" -DCMAKE_BUILD_TYPE=Release -DDECANT_B
 step "release suite" run_suite "$release"
 # Each of these keeps about one core busy: the shuffled process beside the kill test (60 kills and
 # the faults), the soak (40 levels against a local server) and the load test (short form).
+# The shuffled process takes longer than the hardening lane, whose core then builds and plays the
+# browser build.
 lane "shuffled x3" shuffled
-lane "kill, soak, load" hardening
-join_lanes "shuffled x3" "kill, soak, load"
+(
+    recorded "kill, soak, load" hardening
+    recorded "browser" browser
+) &
+join_lanes "shuffled x3" "kill, soak, load" "browser"
 step "sanitizer build" env CC=clang-14 CXX=clang++-14 DECANT_BUILD_DIR="$sanitize" DECANT_JOBS="$jobs" \
     "$root/scripts/build.sh" -DDECANT_SANITIZE=ON -DDECANT_FUZZ=ON -DDECANT_BUILD_BENCHMARKS=OFF \
     -DDECANT_BUILD_LOAD_TOOL=OFF -DDECANT_UNITY_BUILD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -44,7 +44,15 @@ unpack() {  # <tarball glob> <dir>
 
 start=$(date +%s)
 unpack 'libsdl2_*.orig.tar.gz' sdl2
-emcmake cmake -S "$DEPS/sdl2" -B "$DEPS/sdl2/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# SDL's configure checks, answered in advance for the toolchain and SDL they were recorded with.
+sdl_checks=()
+if emcc --version | head -1 | grep -q ' 3\.1\.6 ' && grep -q 'set(SDL_MICRO_VERSION 5)' "$DEPS/sdl2/CMakeLists.txt" &&
+  grep -q 'set(SDL_MINOR_VERSION 26)' "$DEPS/sdl2/CMakeLists.txt"; then
+  sdl_checks=(-C "$ROOT/scripts/web-sdl2-checks.cmake")
+else
+  echo "[web-deps] another emscripten or SDL than the recorded checks: SDL's configure runs them all (minutes)"
+fi
+emcmake cmake "${sdl_checks[@]}" -S "$DEPS/sdl2" -B "$DEPS/sdl2/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_C_FLAGS="$FLAGS" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON -DSDL_THREADS=ON >/dev/null
 cmake --build "$DEPS/sdl2/build" -j "$JOBS" && cmake --install "$DEPS/sdl2/build" >/dev/null

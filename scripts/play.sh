@@ -4,6 +4,10 @@
 #
 #   --offline   the game plays without its backend: no server is started, and the game queues its
 #               requests for a later run
+#   --web       the browser build instead of the window (scripts/web.sh: served at
+#               http://127.0.0.1:8080/ until Ctrl+C); the page connects to the same local server
+#               over wss, once the browser trusts the development CA (README, "Playing in the
+#               browser"); with --offline as well, the page plays offline (open it with ?offline)
 #
 # The server uses the development credentials of scripts/dev-credentials.sh (made on first run,
 # outside the repository, in ${DECANT_DEV_DIR:-$HOME/.local/share/decant-dev}), keeps its players
@@ -17,9 +21,11 @@ build="${DECANT_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
 
 offline=0
+web=0
 for arg in "$@"; do
   case "$arg" in
     --offline) offline=1 ;;
+    --web) web=1 ;;
     --help | -h | --demo) offline=1 ;;  # nothing here talks to the backend
   esac
 done
@@ -77,6 +83,10 @@ if [ "$offline" -eq 0 ]; then
 fi
 
 status=0
-"$build/decant" "$@" || status=$?
+if [ "$web" -eq 1 ]; then
+  bash "$root/scripts/web.sh" || status=$?
+else
+  "$build/decant" "$@" || status=$?
+fi
 stop_server
 exit "$status"

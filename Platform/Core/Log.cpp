@@ -29,8 +29,14 @@ LogState& State() {
 }
 
 bool StreamWantsColours(std::FILE* stream) {
+#ifdef __EMSCRIPTEN__
+    // The browser's console is the "terminal" there, and it shows escape codes as text.
+    (void)stream;
+    return false;
+#else
     const char* noColor = std::getenv("NO_COLOR");
     return ::isatty(::fileno(stream)) == 1 && !(noColor && *noColor);
+#endif
 }
 
 }  // namespace

@@ -57,6 +57,14 @@ public:
         }
     }
 
+    // Calls `use(current context)` under the same lock, so that another thread's use cannot meet a
+    // freed context; `use` must not create or destroy a context.
+    template <class Use>
+    static void WithCurrent(Use&& use) {
+        std::shared_lock lock(s_chain);
+        use(Current());
+    }
+
     // Destroys every object of the world (their OnDestroy runs), stops the routines and kills the
     // tweens, keeping the rest; the destructor does it first in any case.
     void DestroyObjects();

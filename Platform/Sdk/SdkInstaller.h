@@ -37,10 +37,13 @@ public:
             return found != nullptr;
         });
         if (found) return *found;
-        Slot& own = RuntimeContext::Current().Get<Slot>();
-        std::lock_guard lock(own.mutex);
-        if (!own.installed) own.installed = _makeDefault();
-        return *own.installed;
+        RuntimeContext::WithCurrent([this, &found](RuntimeContext& asking) {
+            Slot& own = asking.Get<Slot>();
+            std::lock_guard lock(own.mutex);
+            if (!own.installed) own.installed = _makeDefault();
+            found = own.installed.get();
+        });
+        return *found;
     }
 
     // Into the current context; null empties its slot (the enclosing context's, or a fresh default,

@@ -45,6 +45,7 @@
 #include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Runtime/Routines.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Runtime/Tween.h"
 #include "Platform/Runtime/World.h"
@@ -170,6 +171,9 @@ int RunWindow(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The process's own context, made first and destroyed at exit: the SDKs installed into it are
+    // seen by the application's nested context, and their workers stop before the statics go.
+    Platform::RuntimeContext processContext;
     const CommandLine commandLine = CommandLine::Read(argc, argv);
     if (const int exitCode = ExitCodeBeforeRunning(commandLine); exitCode >= 0) return exitCode;
     // The device's services for whatever runs without a window of its own (a headless run, the
@@ -192,7 +196,6 @@ int main(int argc, char** argv) {
     Platform::NetworkThread network;
     InstallAdNetwork(options);
     const int exitCode = options.headless ? RunHeadless(options) : RunWindow(options);
-    Platform::AdMediationSdk::ResetInstance();  // stops the network's worker before the statics go
     network.Shutdown();
     return exitCode;
 }

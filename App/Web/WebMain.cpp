@@ -24,6 +24,7 @@
 #include "Platform/Runtime/Backend.h"
 #include "Platform/Runtime/BuildSettings.h"
 #include "Platform/Runtime/DataDirectory.h"
+#include "Platform/Runtime/RuntimeContext.h"
 #include "Platform/Runtime/SceneManager.h"
 #include "Platform/Runtime/Tween.h"
 #include "Platform/Sdk/AdMediationSdk.h"
@@ -90,6 +91,7 @@ struct WebGame {
     Platform::Application app;
 };
 WebGame* g_webGame = nullptr;
+Platform::RuntimeContext* g_webProcessContext = nullptr;
 
 void StartWebGame() {
     Platform::DataDirectory::Override(kWebDataDirectory);
@@ -103,7 +105,10 @@ void StartWebGame() {
     Platform::WindowSettings settings;
     settings.width = cssWidth > 0 ? cssWidth : settings.width;
     settings.height = cssHeight > 0 ? cssHeight : settings.height;
-    // The application first: the window reports its screen into the application's runtime context.
+    // The page's own context first, holding the SDKs for as long as the page lives; then the
+    // application, whose nested context sees them; the window reports its screen into the latter.
+    g_webProcessContext = new Platform::RuntimeContext();
+    InstallWebAdNetwork(WebPageParameter("ads"));
     g_webGame = new WebGame();
     auto window = Platform::SdlBackend::OpenWindow(settings);
     if (!window) {
@@ -111,7 +116,6 @@ void StartWebGame() {
         return;
     }
     Platform::SoundSynth::Prepare();
-    InstallWebAdNetwork(WebPageParameter("ads"));
     g_webGame->app.SetBackend(std::move(window));
     if (LevelTableGate::Check() != 0) return;
     BootScene::Register();

@@ -7,7 +7,9 @@
 
 namespace Platform {
 
-RuntimeContext::RuntimeContext() : _previous(s_current.load(std::memory_order_acquire)) {
+RuntimeContext::RuntimeContext() {
+    std::unique_lock link(s_chain);
+    _previous = s_current.load(std::memory_order_acquire);
     s_current.store(this, std::memory_order_release);
 }
 
@@ -16,6 +18,7 @@ RuntimeContext::~RuntimeContext() {
     // Objects go first, while everything their OnDestroy may reach is still there.
     DestroyObjects();
     DestroySlots();
+    std::unique_lock unlink(s_chain);
     s_current.store(_previous, std::memory_order_release);
 }
 

@@ -10,8 +10,13 @@
 // Contexts nest: a new one becomes current and the previous one is current again when it dies
 // (destroy them in the reverse order of creation). What stays process-wide on purpose: the log,
 // the shared random generator, unique-id counters, caches of immutable art and fonts, and the
-// device services a program installs before its application exists (data directory, SDK slots,
-// error dialog, offscreen renderer factory, audio mixer).
+// device services a program installs before its application exists (data directory, error dialog,
+// offscreen renderer factory, audio mixer).
+//
+// The SDK facades' slots (Platform/Sdk, SdkInstaller.h) are the one inherited lookup: a program or a
+// test installs an SDK into the context it has before its Application/HeadlessApp exists, and the
+// application's nested context, having none of its own, sees that one (VisitOutwards). Nothing
+// else is inherited: engine state stays per context.
 //
 // Each layer keeps its own state type private to its source and reaches it with
 // `RuntimeContext::Current().Get<State>()`, so this header knows no layer above Runtime. Get is safe
@@ -23,6 +28,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace Platform {
@@ -38,6 +44,26 @@ public:
     // test without a frame loop a bare RuntimeContext).
     static RuntimeContext& Current();
     static RuntimeContext* TryCurrent() { return s_current.load(std::memory_order_acquire); }
+
+    // Calls `visit(context)` for the current context, then each enclosing one outwards, until it
+    // returns true. The walk holds a lock that a context's destructor takes to unlink itself, so a
+    // context visited from another thread cannot be freed under the visit. Only for the lookups
+    // documented above as inherited.
+    template <class Visit>
+    static void VisitOutwards(Visit&& visit) {
+        std::shared_lock lock(s_chain);
+        for (RuntimeContext* context = TryCurrent(); context; context = context->_previous) {
+            if (visit(*context)) return;
+        }
+    }
+
+    // Calls `use(current context)` under the same lock, so that another thread's use cannot meet a
+    // freed context; `use` must not create or destroy a context.
+    template <class Use>
+    static void WithCurrent(Use&& use) {
+        std::shared_lock lock(s_chain);
+        use(Current());
+    }
 
     // Destroys every object of the world (their OnDestroy runs), stops the routines and kills the
     // tweens, keeping the rest; the destructor does it first in any case.
@@ -78,6 +104,7 @@ private:
     void DestroySlots();
 
     static inline std::atomic<RuntimeContext*> s_current{nullptr};
+    static inline std::shared_mutex s_chain;  // held shared by VisitOutwards, exclusive to unlink
     RuntimeContext* _previous = nullptr;
     std::array<std::atomic<void*>, kMaxSlots> _slots{};
     std::mutex _making;

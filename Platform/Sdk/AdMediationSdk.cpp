@@ -1,12 +1,14 @@
 #include "Platform/Sdk/AdMediationSdk.h"
 
 #include "Platform/Sdk/DisabledAdNetwork.h"
+#include "Platform/Sdk/SdkInstaller.h"
 
 namespace Platform {
 namespace {
-std::unique_ptr<AdMediationSdk>& Installed() {
-    static std::unique_ptr<AdMediationSdk> sdk;
-    return sdk;
+SdkInstaller<AdMediationSdk>& InstalledAdNetwork() {
+    static SdkInstaller<AdMediationSdk> installed(
+        []() -> std::unique_ptr<AdMediationSdk> { return std::make_unique<DisabledAdNetwork>(); });
+    return installed;
 }
 }  // namespace
 
@@ -45,14 +47,8 @@ std::string_view EnumName(AdErrorCode code) {
     return "Unspecified";
 }
 
-AdMediationSdk& AdMediationSdk::Instance() {
-    auto& sdk = Installed();
-    if (!sdk) sdk = std::make_unique<DisabledAdNetwork>();
-    return *sdk;
-}
+AdMediationSdk& AdMediationSdk::Instance() { return InstalledAdNetwork().Get(); }
 
-void AdMediationSdk::Install(std::unique_ptr<AdMediationSdk> sdk) { Installed() = std::move(sdk); }
-
-void AdMediationSdk::ResetInstance() { Installed() = std::make_unique<DisabledAdNetwork>(); }
+void AdMediationSdk::Install(std::unique_ptr<AdMediationSdk> sdk) { InstalledAdNetwork().Install(std::move(sdk)); }
 
 }  // namespace Platform

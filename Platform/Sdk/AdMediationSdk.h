@@ -2,7 +2,7 @@
 // the mediation debugger, and per format (banner, interstitial, rewarded) load / ready / show /
 // hide / create / destroy with the notifications each format sends.
 //
-// One implementation is installed for the process (Instance()): on desktop the simulated network
+// One implementation is installed in the runtime context (Instance(), SdkInstaller.h): on desktop the simulated network
 // of SimulatedAdNetwork.h (`decant --ads sim`), in tests the ScriptedAdNetwork (tests/Support), and with ads off
 // the DisabledAdNetwork, which is also the default until one is installed. Install at start-up or
 // in a test, never while the old one is in use.
@@ -104,9 +104,8 @@ public:
     AdMediationSdk& operator=(const AdMediationSdk&) = delete;
 
     static AdMediationSdk& Instance();
+    // Into the current context, which destroys it with itself; null empties that context's slot.
     static void Install(std::unique_ptr<AdMediationSdk> sdk);
-    // Back to a fresh DisabledAdNetwork (tests).
-    static void ResetInstance();
 
     // Notifications; subscribe and unsubscribe on the main thread.
     AdSdkEvent<SdkConfiguration> OnSdkInitialized;

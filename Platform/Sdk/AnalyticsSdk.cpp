@@ -6,7 +6,7 @@
 namespace Platform {
 namespace {
 
-SdkInstaller<AnalyticsSdk>& Installed() {
+SdkInstaller<AnalyticsSdk>& InstalledAnalytics() {
     static SdkInstaller<AnalyticsSdk> installed(
         []() -> std::unique_ptr<AnalyticsSdk> { return std::make_unique<LocalAnalyticsSdk>(); });
     return installed;
@@ -14,10 +14,8 @@ SdkInstaller<AnalyticsSdk>& Installed() {
 
 }  // namespace
 
-AnalyticsSdk& AnalyticsSdk::Instance() { return Installed().Get(); }
+AnalyticsSdk& AnalyticsSdk::Instance() { return InstalledAnalytics().Get(); }
 
-void AnalyticsSdk::Install(std::unique_ptr<AnalyticsSdk> sdk) { Installed().Install(std::move(sdk)); }
-
-void AnalyticsSdk::ResetInstance() { Installed().Reset(); }
+void AnalyticsSdk::Install(std::unique_ptr<AnalyticsSdk> sdk) { InstalledAnalytics().Install(std::move(sdk)); }
 
 }  // namespace Platform

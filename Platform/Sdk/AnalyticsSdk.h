@@ -2,10 +2,10 @@
 // before the SDK is used, the default app, consent, analytics events with parameters, and the
 // crash reporter's log, custom keys and recorded exceptions.
 //
-// One implementation is installed for the process (Instance()); on desktop it is the local sink of
-// LocalAnalyticsSdk.h. Implementations are thread-safe: the dependency check answers on a worker
-// thread, whose continuation may call any setter. Calls never throw for an I/O failure of the
-// sink; a caller still guards them, as a real SDK may throw.
+// One implementation is installed in the runtime context (Instance(), SdkInstaller.h); on desktop
+// it is the local sink of LocalAnalyticsSdk.h. Implementations are thread-safe: the dependency
+// check answers on a worker thread, whose continuation may call any setter. Calls never throw for
+// an I/O failure of the sink; a caller still guards them, as a real SDK may throw.
 #pragma once
 
 #include <cstdint>
@@ -67,10 +67,9 @@ public:
     // The installed implementation; a LocalAnalyticsSdk over the data directory unless one was
     // installed. Install at start-up or in a test, never while other threads use the old one.
     static AnalyticsSdk& Instance();
-    // Null empties the slot: the old implementation is destroyed now, a fresh default made on next use.
+    // Into the current context, which destroys it with itself. Null empties that context's slot:
+    // the old implementation is destroyed now, the enclosing context's (or a fresh default) answers next.
     static void Install(std::unique_ptr<AnalyticsSdk> sdk);
-    // Back to a fresh default implementation (tests).
-    static void ResetInstance();
 
     // Checks that the SDK can run on this device and calls `continuation` with the outcome on a
     // worker thread, never inside this call.

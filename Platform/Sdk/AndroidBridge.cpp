@@ -1,6 +1,7 @@
 #include "Platform/Sdk/AndroidBridge.h"
 
 #include "Platform/Sdk/AndroidRuntime.h"
+#include "Platform/Sdk/SdkInstaller.h"
 
 namespace Platform {
 namespace {
@@ -16,18 +17,17 @@ private:
     [[noreturn]] static void Fail() { throw AndroidBridgeError("no Android runtime"); }
 };
 
-std::unique_ptr<AndroidRuntime>& Installed() {
-    static std::unique_ptr<AndroidRuntime> runtime = std::make_unique<NoAndroidRuntime>();
-    return runtime;
+SdkInstaller<AndroidRuntime>& InstalledAndroidRuntime() {
+    static SdkInstaller<AndroidRuntime> installed(
+        []() -> std::unique_ptr<AndroidRuntime> { return std::make_unique<NoAndroidRuntime>(); });
+    return installed;
 }
 
 }  // namespace
 
-AndroidRuntime& AndroidRuntime::Instance() { return *Installed(); }
+AndroidRuntime& AndroidRuntime::Instance() { return InstalledAndroidRuntime().Get(); }
 
-void AndroidRuntime::Install(std::unique_ptr<AndroidRuntime> runtime) {
-    Installed() = runtime ? std::move(runtime) : std::make_unique<NoAndroidRuntime>();
-}
+void AndroidRuntime::Install(std::unique_ptr<AndroidRuntime> runtime) { InstalledAndroidRuntime().Install(std::move(runtime)); }
 
 JavaClass::JavaClass(std::string_view className)
     : _name(className), _class(AndroidRuntime::Instance().FindClass(className)) {}

@@ -1,7 +1,7 @@
 // What an Android backend provides to the bridge of AndroidBridge.h: finding a class, reading a
-// static field, calling static and instance methods. One runtime is installed for the process;
-// the default one is the desktop's, which has no Android runtime and throws
-// AndroidBridgeError("no Android runtime") from every operation.
+// static field, calling static and instance methods. One runtime is installed in the runtime
+// context (SdkInstaller.h); the default one is the desktop's, which has no Android runtime and
+// throws AndroidBridgeError("no Android runtime") from every operation.
 #pragma once
 
 #include <memory>
@@ -17,7 +17,8 @@ public:
     virtual ~AndroidRuntime() = default;
 
     static AndroidRuntime& Instance();
-    // Null puts the desktop runtime back.
+    // Into the current context, which destroys it with itself; null empties that context's slot (the
+    // enclosing context's runtime, or the desktop one, answers next).
     static void Install(std::unique_ptr<AndroidRuntime> runtime);
 
     virtual JavaObject FindClass(std::string_view className) = 0;

@@ -6,7 +6,7 @@
 namespace Platform {
 namespace {
 
-SdkInstaller<AttributionSdk>& Installed() {
+SdkInstaller<AttributionSdk>& InstalledAttribution() {
     static SdkInstaller<AttributionSdk> installed(
         []() -> std::unique_ptr<AttributionSdk> { return std::make_unique<LocalAttributionSdk>(); });
     return installed;
@@ -14,10 +14,8 @@ SdkInstaller<AttributionSdk>& Installed() {
 
 }  // namespace
 
-AttributionSdk& AttributionSdk::Instance() { return Installed().Get(); }
+AttributionSdk& AttributionSdk::Instance() { return InstalledAttribution().Get(); }
 
-void AttributionSdk::Install(std::unique_ptr<AttributionSdk> sdk) { Installed().Install(std::move(sdk)); }
-
-void AttributionSdk::ResetInstance() { Installed().Reset(); }
+void AttributionSdk::Install(std::unique_ptr<AttributionSdk> sdk) { InstalledAttribution().Install(std::move(sdk)); }
 
 }  // namespace Platform

@@ -1,9 +1,9 @@
 // The attribution SDK as the game sees it: initialise, limit data sharing, named events, custom
 // revenue and ad revenue with its ad-data record.
 //
-// One implementation is installed for the process (Instance()); on desktop it is the local sink of
-// LocalAttributionSdk.h. Implementations are thread-safe and never throw for an I/O failure of the
-// sink.
+// One implementation is installed in the runtime context (Instance(), SdkInstaller.h); on desktop
+// it is the local sink of LocalAttributionSdk.h. Implementations are thread-safe and never throw
+// for an I/O failure of the sink.
 #pragma once
 
 #include <memory>
@@ -36,9 +36,9 @@ public:
     // The installed implementation; a LocalAttributionSdk over the data directory unless one was
     // installed. Install at start-up or in a test, never while other threads use the old one.
     static AttributionSdk& Instance();
-    // Null empties the slot: the old implementation is destroyed now, a fresh default made on next use.
+    // Into the current context, which destroys it with itself. Null empties that context's slot:
+    // the old implementation is destroyed now, the enclosing context's (or a fresh default) answers next.
     static void Install(std::unique_ptr<AttributionSdk> sdk);
-    static void ResetInstance();
 
     // Starts the SDK; what was sent before is delivered now.
     virtual void Initialize() = 0;

@@ -64,7 +64,6 @@ protected:
         AnalyticsSdk::Install(std::move(sdk));
         return ref;
     }
-    void TearDown() override { AnalyticsSdk::ResetInstance(); }
     static FirebaseManager& CreateManager() {
         return *GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
     }

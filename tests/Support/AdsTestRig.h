@@ -32,7 +32,6 @@ public:
         _network = network.get();
         Platform::AdMediationSdk::Install(std::move(network));
     }
-    ~AdsTestRig() { Platform::AdMediationSdk::ResetInstance(); }
     AdsTestRig(const AdsTestRig&) = delete;
     AdsTestRig& operator=(const AdsTestRig&) = delete;
 

@@ -5,18 +5,16 @@
 // world, the clock, the screen, input and every class-wide instance start anew; the context and
 // whatever the test left in it are destroyed when the test ends.
 //
-// After each test the SDK facades' slots are emptied, so the implementation a test (or the game it
-// booted) used, with its data directory and its fatal-error handler, is destroyed and the next test
-// gets a fresh default on first use; a terminate handler still installed after that is a leak of
-// the test itself and fails it.
+// The SDK facades' slots are in the context too, so the implementation a test (or the game it
+// booted) installed or made on first use, with its data directory and its fatal-error handler, is
+// destroyed with it and the next test gets a fresh default; a terminate handler still installed
+// after that is a leak of the test itself and fails it.
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <memory>
 
 #include "Platform/Runtime/RuntimeContext.h"
-#include "Platform/Sdk/AnalyticsSdk.h"
-#include "Platform/Sdk/AttributionSdk.h"
 
 namespace {
 
@@ -28,8 +26,6 @@ public:
 
     void OnTestEnd(const ::testing::TestInfo& test) override {
         _context.reset();
-        Platform::AnalyticsSdk::Install(nullptr);
-        Platform::AttributionSdk::Install(nullptr);
         if (std::get_terminate() != _terminate) {
             std::set_terminate(_terminate);
             ADD_FAILURE() << test.test_suite_name() << "." << test.name()

@@ -22,15 +22,8 @@
 namespace TestSupport {
 
 class SimulatedAdsGame {
-    // Installed before the app exists and uninstalled after it is gone (members go in reverse).
-    struct InstalledNetwork {
-        explicit InstalledNetwork(Platform::SimulatedAdNetwork* p_network) : network(p_network) {}
-        InstalledNetwork(const InstalledNetwork&) = delete;
-        InstalledNetwork& operator=(const InstalledNetwork&) = delete;
-        ~InstalledNetwork() { Platform::AdMediationSdk::ResetInstance(); }
-        Platform::SimulatedAdNetwork* network;
-    };
-    InstalledNetwork _network;
+    // Installed before the app exists, into the enclosing context, so it outlives the app.
+    Platform::SimulatedAdNetwork* _network;
 
 public:
     Platform::HeadlessApp app{60};
@@ -54,14 +47,14 @@ public:
     bool PlayToTheEnd() {
         return app.AdvanceUntil(
             [this] {
-                while (_network.network->DueNotifications() > 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
+                while (_network->DueNotifications() > 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
                 return driver->finished();
             },
             driver->levelsToPlay * 150.0);
     }
 
 private:
-    static InstalledNetwork Install(std::int32_t p_seed) {
+    static Platform::SimulatedAdNetwork* Install(std::int32_t p_seed) {
         Platform::SimulatedAdNetwork::Options options;
         options.fillRate = 1.0;
         options.clock = Platform::SimulatedAdNetwork::Clock::Virtual;
@@ -70,7 +63,7 @@ private:
         auto network = std::make_unique<Platform::SimulatedAdNetwork>(options);
         Platform::SimulatedAdNetwork* installed = network.get();
         Platform::AdMediationSdk::Install(std::move(network));
-        return InstalledNetwork(installed);
+        return installed;
     }
 };
 

@@ -39,10 +39,7 @@ struct AdOverlayFixture : ::testing::Test {
         network->InitializeSdk({});
         Advance(3.0);
     }
-    void TearDown() override {
-        AdMediationSdk::ResetInstance();
-        Application::NotifyPause(false);
-    }
+    void TearDown() override { Application::NotifyPause(false); }
     void Advance(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
             app.AdvanceFrames(1);

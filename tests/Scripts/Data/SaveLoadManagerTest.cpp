@@ -34,7 +34,6 @@ protected:
         _sdk = sdk.get();
         Platform::AnalyticsSdk::Install(std::move(sdk));
     }
-    void TearDown() override { Platform::AnalyticsSdk::ResetInstance(); }
 
     std::string Root() const { return dir.Path().generic_string(); }
     static std::string Bytes(const fs::path& file) { return Platform::ReadWholeFile(file).value_or("<unreadable>"); }

@@ -79,8 +79,6 @@ protected:
     }
     void TearDown() override {
         EventsManager::SetPlayerProgress(nullptr);
-        AnalyticsSdk::ResetInstance();
-        AttributionSdk::ResetInstance();
     }
     void SetCurrentLevel(int level) {
         progress.ApplyLoadedText("{\"currentLevel\":" + std::to_string(level) + "}");

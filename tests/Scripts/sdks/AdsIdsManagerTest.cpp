@@ -54,7 +54,6 @@ struct AdsIdsFixture : ::testing::Test {
         ids = GameObject::Create("Ids")->AddComponent<AdsIdsManager>();
         app.AdvanceFrames(1);
     }
-    void TearDown() override { AndroidRuntime::Install(nullptr); }
 };
 }  // namespace
 
@@ -89,5 +88,4 @@ TEST(AndroidBridgeTest, AResultOfAnotherTypeIsAnErrorNotACrash) {
     const JavaClass client("any.Class");
     EXPECT_THROW(client.GetStatic<std::string>("field"), AndroidBridgeError);
     EXPECT_THROW(JavaObject().Call<std::string>("getId"), AndroidBridgeError);
-    AndroidRuntime::Install(nullptr);
 }

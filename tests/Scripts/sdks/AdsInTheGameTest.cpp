@@ -39,7 +39,6 @@ struct BootedWithAds : ::testing::Test {
         network = scripted.get();
         AdMediationSdk::Install(std::move(scripted));
     }
-    void TearDown() override { AdMediationSdk::ResetInstance(); }
 
     void Boot(int p_currentLevel) {
         SaveLoadManager::SaveFile("{\"currentLevel\":" + std::to_string(p_currentLevel) + ",\"undoAmount\":2,\"newFlaskAmount\":1}",

@@ -117,10 +117,6 @@ struct RegistryFixture : ::testing::Test {
     void SetUp() override {
         registry.clock = [this] { return now; };
     }
-    void TearDown() override {
-        AnalyticsSdk::ResetInstance();
-        AttributionSdk::ResetInstance();
-    }
     std::filesystem::path File() const { return dir.Path() / "Data" / "AdsRevenueRegistry.drux"; }
     void WriteFile(const std::string& p_text) {
         std::filesystem::create_directories(File().parent_path());

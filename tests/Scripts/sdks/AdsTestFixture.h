@@ -32,11 +32,7 @@ struct AdsFixture : ::testing::Test {
         manager = &ads.AddManagers(*managers);
         app.AdvanceFrames(1);
     }
-    void TearDown() override {
-        Platform::Application::NotifyPause(false);
-        Platform::AnalyticsSdk::ResetInstance();
-        Platform::AttributionSdk::ResetInstance();
-    }
+    void TearDown() override { Platform::Application::NotifyPause(false); }
 
     Platform::ScriptedAdNetwork& network() { return ads.network(); }
     void Initialize() {

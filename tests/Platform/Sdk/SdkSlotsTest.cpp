@@ -40,6 +40,8 @@ private:
 TEST(SdkSlots, InstalledBelowIsSeenInANestedContextAndWhatTheNestedOneInstallsDiesWithIt) {
     bool belowDestroyed = false;
     bool aboveDestroyed = false;
+    // The runtime installed below dies with this context, while the flag it sets still lives.
+    RuntimeContext outer;
     auto below = std::make_unique<ProbeRuntime>(&belowDestroyed);
     AndroidRuntime* belowRuntime = below.get();
     AndroidRuntime::Install(std::move(below));
@@ -70,6 +72,8 @@ TEST(SdkSlots, ADefaultMadeOnFirstUseBelongsToTheContextThatAskedForIt) {
 TEST(SdkSlots, AWorkerAskingWhileItsContextEndsGetsTheEnclosingImplementationNotTheDyingOne) {
     bool belowDestroyed = false;
     bool aboveDestroyed = false;
+    // The runtime installed below dies with this context, while the flag it sets still lives.
+    RuntimeContext outer;
     auto below = std::make_unique<ProbeRuntime>(&belowDestroyed);
     AndroidRuntime* belowRuntime = below.get();
     AndroidRuntime::Install(std::move(below));

@@ -17,6 +17,7 @@ start=$(date +%s)
 command -v chromium-headless-shell >/dev/null || {
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium-headless-shell >/dev/null; }
 if [[ ! -d "$OUT/web-test/node_modules/puppeteer-core" ]]; then
+  command -v npm >/dev/null || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm >/dev/null; }
   mkdir -p "$OUT/web-test"
   npm install --no-audit --no-fund --silent --prefix "$OUT/web-test" puppeteer-core@24
 fi

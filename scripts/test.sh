@@ -10,9 +10,10 @@
 # - build-release/ (g++, Release): the suite; the suite shuffled and repeated three times in one
 #   process (no test may lean on another's leftovers); the kill test with its faults; the soak;
 #   the load test; the browser build (WebAssembly, scripts/web-test.sh) played in headless Chromium;
-# - build-sanitize/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer, -O1, line tables, the
-#   Boost.Beast units at -O0; every library also carries libFuzzer's coverage): the suite, with stack-use-after-return detection and
-#   any undefined behaviour fatal; then every fuzz target, linked in the same tree.
+# - build-sanitize/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer, -O1 with the Boost.Beast
+#   units at -O0, line tables; every library also carries libFuzzer's coverage): the suite, with
+#   stack-use-after-return detection and any undefined behaviour fatal; then every fuzz target,
+#   linked in the same tree.
 # Steps that keep one core busy run two at a time. DECANT_JOBS caps the parallel jobs (default: the
 # cores). A compiler cache (ccache) is used when present and never needed.
 set -euo pipefail

@@ -5,11 +5,31 @@
 #include <string>
 
 #include "Platform/Core/MappedFile.h"
-#include "Support/ScopedDataDirectory.h"
+#include <unistd.h>
 
 using namespace Platform;
 
 namespace {
+
+// A folder of its own for one test, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : _path(std::filesystem::temp_directory_path() /
+                ("decant-mapped-" + std::to_string(::getpid()) + "-" + std::to_string(++_count))) {
+        std::filesystem::create_directories(_path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    static inline int _count = 0;
+    std::filesystem::path _path;
+};
+
 std::string AsText(const MappedFile& file) {
     const auto bytes = file.bytes();
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -17,7 +37,7 @@ std::string AsText(const MappedFile& file) {
 }  // namespace
 
 TEST(MappedFile, HoldsTheBytesEvenWhenTheFileIsReplacedOrDeleted) {
-    TestSupport::ScopedDataDirectory scratch;
+    ScratchFolder scratch;
     const std::filesystem::path path = scratch.Path() / "face.ttf";
     std::ofstream(path, std::ios::binary) << std::string(10000, 'a') << "tail";
     auto file = MappedFile::Open(path.string());
@@ -32,7 +52,7 @@ TEST(MappedFile, HoldsTheBytesEvenWhenTheFileIsReplacedOrDeleted) {
 }
 
 TEST(MappedFile, AnEmptyFileIsEmptyAndAMissingOneIsAnError) {
-    TestSupport::ScopedDataDirectory scratch;
+    ScratchFolder scratch;
     std::ofstream(scratch.Path() / "empty");
     auto empty = MappedFile::Open((scratch.Path() / "empty").string());
     ASSERT_TRUE(empty);

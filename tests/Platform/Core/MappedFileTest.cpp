@@ -12,14 +12,14 @@ using namespace Platform;
 namespace {
 
 // A folder of its own for one test, removed afterwards.
-class ScratchFolder {
+class MappedFileScratch {
 public:
-    ScratchFolder()
+    MappedFileScratch()
         : _path(std::filesystem::temp_directory_path() /
                 ("decant-mapped-" + std::to_string(::getpid()) + "-" + std::to_string(++_count))) {
         std::filesystem::create_directories(_path);
     }
-    ~ScratchFolder() {
+    ~MappedFileScratch() {
         std::error_code ignored;
         std::filesystem::remove_all(_path, ignored);
     }
@@ -30,14 +30,14 @@ private:
     std::filesystem::path _path;
 };
 
-std::string AsText(const MappedFile& file) {
+std::string MappedFileText(const MappedFile& file) {
     const auto bytes = file.bytes();
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 }  // namespace
 
 TEST(MappedFile, HoldsTheBytesEvenWhenTheFileIsReplacedOrDeleted) {
-    ScratchFolder scratch;
+    MappedFileScratch scratch;
     const std::filesystem::path path = scratch.Path() / "face.ttf";
     std::ofstream(path, std::ios::binary) << std::string(10000, 'a') << "tail";
     auto file = MappedFile::Open(path.string());
@@ -45,14 +45,14 @@ TEST(MappedFile, HoldsTheBytesEvenWhenTheFileIsReplacedOrDeleted) {
     EXPECT_TRUE(file->mapped());
     std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary) << "another file";  // the same name, a new file
-    EXPECT_EQ(AsText(*file), std::string(10000, 'a') + "tail");
+    EXPECT_EQ(MappedFileText(*file), std::string(10000, 'a') + "tail");
     MappedFile moved = std::move(*file);
     EXPECT_EQ(moved.bytes().size(), 10004u);
     EXPECT_TRUE(file->bytes().empty());
 }
 
 TEST(MappedFile, AnEmptyFileIsEmptyAndAMissingOneIsAnError) {
-    ScratchFolder scratch;
+    MappedFileScratch scratch;
     std::ofstream(scratch.Path() / "empty");
     auto empty = MappedFile::Open((scratch.Path() / "empty").string());
     ASSERT_TRUE(empty);

@@ -12,7 +12,7 @@ using namespace Platform;
 namespace {
 
 // A face whose glyph for codepoint N is a solid box N pixels wide and half as high.
-class BoxFace final : public FontFace {
+class GlyphCacheBoxFace final : public FontFace {
 public:
     std::string_view Name() const override { return "boxes"; }
     bool HasGlyph(char32_t) const override { return true; }
@@ -33,7 +33,7 @@ public:
 TEST(GlyphCache, OrdinaryTextTakesOneSmallPageAndABigGlyphAPageOfItsSize) {
     NullRenderBackend backend;
     GlyphCache cache(backend);
-    BoxFace face;
+    GlyphCacheBoxFace face;
     struct Case {
         char32_t width;
         int page, pageSize;
@@ -58,7 +58,7 @@ TEST(GlyphCache, OrdinaryTextTakesOneSmallPageAndABigGlyphAPageOfItsSize) {
 TEST(GlyphCache, WhenEveryPageIsFullTheCacheStartsAfreshOnItsPages) {
     NullRenderBackend backend;
     GlyphCache cache(backend);
-    BoxFace face;
+    GlyphCacheBoxFace face;
     // 500 x 250 boxes: two to a 512 page.
     for (int i = 0; i < 2 * GlyphCache::kMaxPages; ++i) {
         ASSERT_NE(cache.Get(face, 500, 20 + i), nullptr);

@@ -65,15 +65,16 @@ void GlyphCache::Clear() {
 bool GlyphCache::Place(int width, int height, int& pageIndex, int& x, int& y) {
     const int w = width + kPadding;
     const int h = height + kPadding;
-    if (w > kPageSize || h > kPageSize) return false;
+    if (w > kMaxPageSize || h > kMaxPageSize) return false;
     for (std::size_t i = 0; i < _pages.size(); ++i) {
         Page& page = _pages[i];
-        if (page.cursorX + w > kPageSize) {
+        if (w > page.size || h > page.size) continue;
+        if (page.cursorX + w > page.size) {
             page.shelfY += page.shelfHeight;
             page.shelfHeight = 0;
             page.cursorX = 0;
         }
-        if (page.shelfY + h > kPageSize) continue;
+        if (page.shelfY + h > page.size) continue;
         x = page.cursorX;
         y = page.shelfY;
         page.cursorX += w;
@@ -82,10 +83,11 @@ bool GlyphCache::Place(int width, int height, int& pageIndex, int& x, int& y) {
         return true;
     }
     if (static_cast<int>(_pages.size()) >= kMaxPages) return false;
-    std::vector<std::uint8_t> clear(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
-    for (std::size_t i = 0; i < clear.size(); i += 4) clear[i] = clear[i + 1] = clear[i + 2] = 255;
     Page page;
-    page.texture = _backend.CreateTexture(kPageSize, kPageSize, clear.data(), true);
+    while (page.size < w || page.size < h) page.size *= 2;
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(page.size) * static_cast<std::size_t>(page.size) * 4, 0);
+    for (std::size_t i = 0; i < clear.size(); i += 4) clear[i] = clear[i + 1] = clear[i + 2] = 255;
+    page.texture = _backend.CreateTexture(page.size, page.size, clear.data(), true);
     _pages.push_back(page);
     return Place(width, height, pageIndex, x, y);
 }
@@ -119,7 +121,7 @@ const CachedGlyph* GlyphCache::Get(FontFace& face, char32_t codepoint, int pixel
                                _upload.data());
         glyph.hasBitmap = true;
         glyph.page = page;
-        constexpr auto size = static_cast<float>(kPageSize);
+        const auto size = static_cast<float>(_pages[static_cast<std::size_t>(page)].size);
         glyph.u0 = static_cast<float>(x) / size;
         glyph.v0 = static_cast<float>(y) / size;
         glyph.u1 = static_cast<float>(x + bitmap.width) / size;

@@ -1,6 +1,10 @@
 // Rasterised glyphs kept on a backend: each glyph (face, codepoint, pixel size) is rasterised once
-// and packed into 1024 x 1024 atlas pages, so a frame's text draws from a few textures and a
-// label drawn again costs no rasterisation. When every page is full the cache starts afresh.
+// and packed into atlas pages, so a frame's text draws from a few textures and a label drawn again
+// costs no rasterisation. When every page is full the cache starts afresh.
+//
+// Pages are 512 x 512: one holds every glyph a screen of the game shows, and each page costs its
+// whole size in the renderer (4 bytes a texel, 1 MiB here) from the moment it is made, used or
+// not. A glyph too big for such a page gets a page of its own size class (up to kMaxPageSize).
 #pragma once
 
 #include <cstdint>
@@ -23,8 +27,9 @@ struct CachedGlyph {
 
 class GlyphCache final : public RenderBackend::Attachment {
 public:
-    static constexpr int kPageSize = 1024;
-    static constexpr int kMaxPages = 4;
+    static constexpr int kPageSize = 512;
+    static constexpr int kMaxPageSize = 2048;
+    static constexpr int kMaxPages = 16;
 
     explicit GlyphCache(RenderBackend& backend);
     ~GlyphCache() override;
@@ -42,11 +47,14 @@ public:
 
     int rasterizations() const { return _rasterizations; }
     int glyphCount() const { return static_cast<int>(_glyphs.size()); }
+    int pageCount() const { return static_cast<int>(_pages.size()); }
+    int PageSize(int page) const { return _pages.at(static_cast<std::size_t>(page)).size; }
     void Clear();
 
 private:
     struct Page {
         TextureId texture = 0;
+        int size = kPageSize;
         int shelfY = 0;
         int shelfHeight = 0;
         int cursorX = 0;

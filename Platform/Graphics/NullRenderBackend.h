@@ -38,6 +38,11 @@ public:
     const std::vector<DrawCall>& Calls() const { return _calls; }
     int LiveTextures() const { return static_cast<int>(_textures.size()); }
     int TextureCreations() const { return _created; }
+    // The size a live texture was made at ({0, 0} for an unknown id).
+    std::pair<int, int> TextureSize(TextureId texture) const {
+        const auto found = _textures.find(texture);
+        return found == _textures.end() ? std::pair<int, int>{0, 0} : found->second;
+    }
     int Frames() const { return _frames; }
     // Whether calls are recorded (off in benchmarks, where only the counts matter).
     void SetRecording(bool recording) { _recording = recording; }

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Platform/Core/Log.h"
 
@@ -25,13 +23,14 @@ bool EnsureTtf() {
 
 std::shared_ptr<SdlFontFace> SdlFontFace::Open(const std::string& path) {
     if (!EnsureTtf()) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Warning("[Fonts] Cannot read font file " + path);
+    std::string error;
+    std::optional<MappedFile> file = MappedFile::Open(path, &error);
+    if (!file) {
+        Log::Warning("[Fonts] Cannot read font file " + path + ": " + error);
         return nullptr;
     }
     std::shared_ptr<SdlFontFace> face(new SdlFontFace());
-    face->_file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    face->_file = std::move(file);
     face->_name = std::filesystem::path(path).stem().string();
     face->_probe = face->AtSize(32);
     if (!face->_probe) {
@@ -53,7 +52,8 @@ TTF_Font* SdlFontFace::AtSize(int pixelSize) {
         _sizes.splice(_sizes.begin(), _sizes, it);
         return it->font;
     }
-    SDL_RWops* memory = SDL_RWFromConstMem(_file.data(), static_cast<int>(_file.size()));
+    const auto bytes = _file->bytes();
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     TTF_Font* font = TTF_OpenFontRW(memory, 1, pixelSize);
     if (!font) {
         Log::Warning(std::string("[Fonts] Cannot open ") + _name + ": " + TTF_GetError());

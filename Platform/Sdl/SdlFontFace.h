@@ -1,13 +1,16 @@
-// A font face through SDL_ttf: the file is read once into memory and opened once per pixel size
-// in use (the most recent sizes are kept open), glyphs are rendered with TTF's blended (smooth)
-// mode and cropped to their inked box.
+// A font face through SDL_ttf: the file is mapped into memory once and opened from there once per
+// pixel size in use (the most recent sizes are kept open), glyphs are rendered with TTF's blended
+// (smooth) mode and cropped to their inked box. Mapped, a face costs only the pages FreeType reads,
+// not its file's size: the fallback faces, each seven times the game's own, are rarely read past
+// their tables.
 #pragma once
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "Platform/Core/MappedFile.h"
 #include "Platform/Graphics/Font.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -38,7 +41,7 @@ private:
     static constexpr std::size_t kOpenSizes = 12;
 
     std::string _name;
-    std::vector<std::uint8_t> _file;
+    std::optional<MappedFile> _file;
     std::list<Sized> _sizes;  // most recently used first
     TTF_Font* _probe = nullptr;  // for glyph presence, at any size
 };

@@ -19,6 +19,17 @@
 
 using namespace Platform;
 
+namespace {
+
+// The preparation opens the default font through the recording device (which opens none): the
+// next test looks for the font again, with its own backend.
+struct ForgetsTheDefaultFont {
+    ForgetsTheDefaultFont() { Fonts::SetDefault(nullptr); }
+    ~ForgetsTheDefaultFont() { Fonts::SetDefault(nullptr); }
+};
+
+}  // namespace
+
 TEST(BootPreparation, GivesTheGatesVerdictOverTheShippedOrABrokenTable) {
     struct Case {
         const char* name;
@@ -33,6 +44,7 @@ TEST(BootPreparation, GivesTheGatesVerdictOverTheShippedOrABrokenTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ForgetsTheDefaultFont fonts;
         TestSupport::ScopedLevelTable table(c.text);
         TestSupport::ScopedDevice device;
         LogCapture log;
@@ -56,7 +68,7 @@ TEST(BootPreparation, TheLevelTableCheckLeavesTheSharedGeneratorAlone) {
 }
 
 TEST(BootPreparation, TheDefaultFontIsOpenedByTheDeviceBeforeTheAppAsksForIt) {
-    Fonts::SetDefault(nullptr);
+    ForgetsTheDefaultFont fonts;
     TestSupport::ScopedDevice device;
     LogCapture log;  // the recording device opens no face: "opened none" is logged
     {
@@ -71,5 +83,4 @@ TEST(BootPreparation, TheDefaultFontIsOpenedByTheDeviceBeforeTheAppAsksForIt) {
     app.SetBackend(std::move(appBackend));
     Fonts::Default();
     EXPECT_TRUE(seen->fontFiles.empty()) << "the app's backend opened the fonts again";
-    Fonts::SetDefault(nullptr);
 }

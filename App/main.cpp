@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "BootMeasurement.h"
+#include "BootPreparation.h"
 #include "CommandLine.h"
 #include "Demo.h"
 #include "LevelTableGate.h"
@@ -111,16 +112,22 @@ void LoadBoot() {
     Platform::SceneManager::LoadSceneImmediately(std::string(BootScene::kName));
 }
 
-int RunHeadless(const Options& options) {
-    Platform::SoundSynth::Prepare();  // in the background: the game scene's sounds are ready when it loads
+// The sounds are made on a worker from the first present on: the game scene's sounds are ready
+// when it loads, and the first frame does not share the machine with them.
+void PrepareSoundsAfterFirstPresent(Platform::Application& app) {
+    app.AfterFirstPresent([] { Platform::SoundSynth::Prepare(); });
+}
+
+int RunHeadless(const Options& options, BootPreparation& preparation) {
     Platform::HeadlessApp app(60.0);
     const bool drawing = !options.screenshot.empty() || options.measureBoot;
     auto presentation = std::make_unique<Platform::HeadlessPresentation>(
         options.width, options.height, drawing ? Platform::HeadlessRenderer::Software : Platform::HeadlessRenderer::Null);
     Platform::HeadlessPresentation* view = presentation.get();
     app.SetBackend(std::move(presentation));
-    if (const int refused = LevelTableGate::Check()) return refused;
+    if (const int refused = LevelTableGate::Refuse(preparation.LevelTableVerdict())) return refused;
     LoadBoot();
+    PrepareSoundsAfterFirstPresent(app);
     AutoplayDriver* driver = options.autoplay ? StartAutoplay(options.levels > 0 ? options.levels : 1, options.autoplayItems) : nullptr;
     const int frames = options.frames > 0                    ? options.frames
                        : options.autoplay                    ? std::numeric_limits<int>::max()
@@ -145,14 +152,14 @@ int RunHeadless(const Options& options) {
     return 0;
 }
 
-int RunWindow(const Options& options) {
+int RunWindow(const Options& options, BootPreparation& preparation) {
     Platform::Application app;  // first: the window reports its screen into the app's runtime context
     auto window = Platform::SdlBackend::OpenWindow();
     if (!window) return 1;
-    Platform::SoundSynth::Prepare();
     app.SetBackend(std::move(window));
-    if (const int refused = LevelTableGate::Check()) return refused;
+    if (const int refused = LevelTableGate::Refuse(preparation.LevelTableVerdict())) return refused;
     LoadBoot();
+    PrepareSoundsAfterFirstPresent(app);
     // The driver counts frames between its taps: in a window it keeps every frame coming.
     std::optional<Platform::FrameDemand::Hold> autoplayPace;
     if (options.autoplay) {
@@ -186,6 +193,9 @@ int main(int argc, char** argv) {
     GameManager::skipFixedBootWaitsForMeasurement = options.measureBootWithoutFixedWaits;
     if (!options.dataDir.empty()) Platform::DataDirectory::Override(options.dataDir);
     if (const int busy = HoldDataDirectory()) return busy;
+    // Begun once the directory is held, waited for before the boot scene opens; meanwhile the
+    // main thread opens the window (or the headless frame).
+    BootPreparation preparation(Platform::Backend::Device());
     Platform::Log::Info(std::string("Decant ") + Platform::BuildSettings::kAppVersion);
     if (options.offline) {
         Platform::Log::Info("[App] --offline: the backend is not contacted this run");
@@ -195,7 +205,7 @@ int main(int argc, char** argv) {
     // finish their closing handshakes within a bound, then the thread stops, all before main returns.
     Platform::NetworkThread network;
     InstallAdNetwork(options);
-    const int exitCode = options.headless ? RunHeadless(options) : RunWindow(options);
+    const int exitCode = options.headless ? RunHeadless(options, preparation) : RunWindow(options, preparation);
     network.Shutdown();
     return exitCode;
 }

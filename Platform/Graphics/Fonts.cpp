@@ -57,11 +57,18 @@ std::string Fonts::FindFontFile(std::string_view fileName) {
 }
 
 std::shared_ptr<Font> Fonts::Default() {
+    {
+        std::lock_guard lock(FontMutex());
+        if (State().font || State().tried) return State().font;
+    }
+    return Default(Backend::Current());
+}
+
+std::shared_ptr<Font> Fonts::Default(Backend& backend) {
     std::lock_guard lock(FontMutex());
     DefaultFontState& state = State();
     if (state.font || state.tried) return state.font;
     state.tried = true;
-    Backend& backend = Backend::Current();
     std::vector<std::shared_ptr<FontFace>> faces;
     bool found = false;
     for (const char* name : {"Quicksand-Bold.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans.ttf"}) {

@@ -15,11 +15,16 @@
 
 namespace Platform {
 
+class Backend;
+
 class Fonts {
 public:
     // Null (and an error line, once) when no font file can be found or opened at all. Looked for
     // once, with the backend current at the first call; SetDefault(nullptr) looks again.
     static std::shared_ptr<Font> Default();
+    // The same, the files opened by `opener` when this is the first call: a start-up worker opens
+    // them before the application, and the backend current then, exist.
+    static std::shared_ptr<Font> Default(Backend& opener);
     // Where a font file of this name lives, searching the usual font folders recursively.
     static std::string FindFontFile(std::string_view fileName);
     // Replaces the default font (tests, or a platform with its own fonts); null forgets it.

@@ -129,11 +129,15 @@ FrameNeed Application::StepFrame(double deltaSeconds, const double* pacedAt) {
     Routines::ResumeEndOfFrame();
     Time::SetEndOfFrame(false);
     const FrameNeed need = FrameDemand::Take();
+    bool drawn = false;
     if (!pacedAt) {
         _backend->Draw();
+        drawn = true;
     } else if (_pacer.ShouldDraw(*pacedAt, need, _backend->CanBeSeen())) {
         DrawPaced(*pacedAt);
+        drawn = true;
     }
+    if (drawn && !_presented) RunAfterFirstPresent();
     world.ProcessDestroyed();
     SceneManager::ProcessPendingLoad();
     return need;
@@ -186,6 +190,22 @@ int Application::Run() {
     }
     OnQuit.Raise();
     return _exitCode;
+}
+
+void Application::AfterFirstPresent(std::function<void()> work) {
+    if (!work) return;
+    if (_presented) {
+        work();
+        return;
+    }
+    _afterFirstPresent.push_back(std::move(work));
+}
+
+void Application::RunAfterFirstPresent() {
+    _presented = true;
+    // Work asked for while this runs runs at once (_presented is set).
+    std::vector<std::function<void()>> work = std::exchange(_afterFirstPresent, {});
+    for (std::function<void()>& step : work) step();
 }
 
 void Application::RequestQuit(int exitCode) {

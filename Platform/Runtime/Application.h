@@ -12,8 +12,10 @@
 // it (the headless virtual clock uses it, so headless runs stay frame by frame).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Core/Event.h"
 #include "Platform/Runtime/Backend.h"
@@ -55,6 +57,10 @@ public:
     // drawing cost in wall time: "[Frames] ...". Run() turns it on from the environment variable
     // DECANT_FRAME_STATS (seconds).
     void SetFrameStatistics(double seconds) { _statistics.every = seconds; }
+    // Runs `work` once, right after the first frame that was drawn (at once when one has been):
+    // start-up work the first picture need not wait for, in the order it was asked for.
+    void AfterFirstPresent(std::function<void()> work);
+    bool presented() const { return _presented; }
     void RequestQuit(int exitCode = 0);
     bool quitRequested() const { return _quitRequested; }
 
@@ -87,6 +93,7 @@ private:
         double longestDraw = 0;
     };
     void DrawPaced(double now);
+    void RunAfterFirstPresent();
     void ReportStatistics(double now);
 
     // The engine's state for this application's lifetime (RuntimeContext.h); first, so it is
@@ -95,7 +102,9 @@ private:
     std::unique_ptr<Backend> _backend;
     FramePacer _pacer;
     FrameStatistics _statistics;
-    bool _presentedOnce = false;
+    bool _presentedOnce = false;  // the statistics' first line
+    bool _presented = false;
+    std::vector<std::function<void()>> _afterFirstPresent;
     double _lastPacedFrame = 0;
     bool _pacedBefore = false;
     double _fixedAccumulator = 0;

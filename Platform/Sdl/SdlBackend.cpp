@@ -99,10 +99,9 @@ std::unique_ptr<SdlBackend> SdlBackend::OpenWindow(const WindowSettings& setting
     backend->_renderer = SdlRenderBackend::ForWindow(backend->_window);
     if (!backend->_renderer) return nullptr;
     backend->UpdateScreen();
-    if (settings.audio) {
-        backend->_audio = std::make_unique<SdlAudioDevice>(AudioMixer::Shared());
-        backend->_audio->Open();
-    }
+    // The audio device opens after the first present (Draw): nothing sounds in the first frame,
+    // and opening it (the sound server's connection, the device's thread) need not delay it.
+    backend->_audioWanted = settings.audio;
     if (g_wakeEvent == static_cast<Uint32>(-1)) g_wakeEvent = SDL_RegisterEvents(1);
     return backend;
 }
@@ -114,6 +113,15 @@ SdlBackend::~SdlBackend() {
     if (!_videoStarted) return;
     SDL_EnableScreenSaver();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::Draw() {
+    PresentationBackend::Draw();
+    if (_audioWanted && presentedFrames() > 0) {
+        _audioWanted = false;
+        _audio = std::make_unique<SdlAudioDevice>(AudioMixer::Shared());
+        _audio->Open();
+    }
 }
 
 RenderBackend* SdlBackend::renderer() { return _renderer.get(); }

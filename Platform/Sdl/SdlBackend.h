@@ -1,7 +1,7 @@
 // The desktop device over SDL2, the first filler of Backend.h: every entry is filled here.
 //
 // With a window (OpenWindow): an SDL window (portrait 540 x 960 by default, resizable, high-DPI
-// aware), its renderer, the audio device and the event pump. Mouse (as one finger) and touch
+// aware), its renderer, the audio device (opened right after the first present) and the event pump. Mouse (as one finger) and touch
 // fingers become touches; the keys the game answers to (Escape and the back button, Backspace,
 // Enter, Z, the digits of both rows and the keypad) key presses; minimise, focus loss and the
 // mobile background events the app's pause notification, and their opposites resume; quit the
@@ -52,6 +52,7 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
+    void Draw() override;
     bool CanBeSeen() const override;
     void SetScreenSleepAllowed(bool allowed) override;
     void OnTargetFrameRateChanged(int /*framesPerSecond*/) override {}
@@ -82,6 +83,7 @@ private:
     bool _videoStarted = false;
     std::unique_ptr<SdlRenderBackend> _renderer;
     std::unique_ptr<SdlAudioDevice> _audio;
+    bool _audioWanted = false;  // opened after the first present
     bool _showErrorDialogs = true;
     bool _mouseDown = false;
     bool _minimised = false;

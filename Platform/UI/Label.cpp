@@ -6,6 +6,7 @@
 #include "Platform/Core/TextEncoding.h"
 #include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/GlyphCache.h"
+#include "Platform/Graphics/Screen.h"
 #include "Platform/Graphics/TextLabel.h"
 #include "Platform/UI/RectTransform.h"
 
@@ -42,6 +43,27 @@ Rect Label::LettersRect() const {
     return {left, baseline, width, top - baseline};
 }
 
+bool Label::WhollyOffScreen(const Affine2& toScreen, float left, float top, float width, float height,
+                            float unitsPerPixel) const {
+    // Glyphs may overhang the block, and the shadow lies beside it: a margin of their reach.
+    const float margin = std::max({std::fabs(_shadowOffset.x), std::fabs(_shadowOffset.y)}) + _shadowSoftness +
+                         static_cast<float>(_layoutPixels) * unitsPerPixel;
+    const Vec2 corners[4] = {{left - margin, top + margin},
+                             {left + width + margin, top + margin},
+                             {left + width + margin, top - height - margin},
+                             {left - margin, top - height - margin}};
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const Vec2 corner : corners) {
+        const Vec2 p = toScreen.Apply(corner);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return maxX < 0.0f || maxY < 0.0f || minX > static_cast<float>(Screen::width()) ||
+           minY > static_cast<float>(Screen::height());
+}
+
 void Label::DrawUI(UIDrawContext& context) {
     const RectTransform* rectTransform = this->rectTransform();
     if (!rectTransform || _codepoints.empty()) return;
@@ -71,6 +93,8 @@ void Label::DrawUI(UIDrawContext& context) {
     float top = r.yMax();
     if (_vertical == TextVerticalAlignment::Middle) top = r.center().y + blockHeight * 0.5f;
     if (_vertical == TextVerticalAlignment::Bottom) top = r.yMin() + blockHeight;
+
+    if (WhollyOffScreen(toScreen, left, top, blockWidth, blockHeight, unitsPerPixel)) return;
 
     GlyphCache& glyphs = context.glyphs();
     auto pass = [&](Color c, Vec2 offset, int blur) {

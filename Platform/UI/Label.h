@@ -47,6 +47,11 @@ public:
     void DrawUI(UIDrawContext& context) override;
 
 private:
+    // True when the block (local units, top-left corner at left, top) and its shadow fall wholly
+    // outside the screen: an element waiting off it to slide in rasterises no glyphs.
+    bool WhollyOffScreen(const Affine2& toScreen, float left, float top, float width, float height,
+                         float unitsPerPixel) const;
+
     std::string _text;
     std::u32string _codepoints;
     float _fontSize = 48.0f;

@@ -37,10 +37,23 @@ std::size_t ReadLineCount(std::size_t p_levelLines) {
     return std::min(p_levelLines, static_cast<std::size_t>(CreateLevelsFromCvs::PLAYED_LINES));
 }
 
-// One line read into p_flasks; the reason it cannot be played, or empty.
-std::string ReadLine(std::string_view p_line, std::size_t p_index, std::vector<FlaskData>& p_flasks) {
-    const LevelLineResult line =
-        LevelLineParser::ParseLine(p_line, static_cast<int>(p_index), &CreateLevelsFromCvs::GetMappingFunction, p_flasks);
+// The colour mapping of a level number drawn from p_random, re-seeded with the number.
+std::vector<int> LevelColorMappingFrom(Platform::Random& p_random, int p_levelIndex) {
+    p_random.InitState(p_levelIndex);
+    std::vector<int> mapping;
+    mapping.reserve(10);
+    mapping.push_back(static_cast<int>(E_FillColor::none));
+    while (mapping.size() < 10) {
+        const int color = p_random.Range(1, kFillColorCount + 1);
+        if (std::find(mapping.begin(), mapping.end(), color) == mapping.end()) mapping.push_back(color);
+    }
+    return mapping;
+}
+
+// One line read into p_flasks, coloured by p_mapping; the reason it cannot be played, or empty.
+std::string ReadLine(std::string_view p_line, std::size_t p_index, std::vector<FlaskData>& p_flasks,
+                     const LevelColorMapping& p_mapping) {
+    const LevelLineResult line = LevelLineParser::ParseLine(p_line, static_cast<int>(p_index), p_mapping, p_flasks);
     if (!line.ok) return line.error;
     const std::string why = CreateLevelsFromCvs::WhyLineCannotBePlayed(p_flasks);
     return why.empty() ? why : Format("line {0} {1}", p_index + 1, why);
@@ -83,8 +96,9 @@ Platform::Routine CreateLevelsFromCvs::C_ReadLevelsTemplate() {
     const std::size_t levelLines = LevelLineCount(lines);
     const std::size_t readLines = ReadLineCount(levelLines);
     std::vector<std::pair<std::size_t, std::string>> bad;
+    const LevelColorMapping sharedMapping = &GetMappingFunction;
     for (std::size_t i = 0; i < readLines; ++i) {
-        std::string why = ReadLine(lines[i], i, levelFlasksData);
+        std::string why = ReadLine(lines[i], i, levelFlasksData, sharedMapping);
         if (why.empty()) {
             levelsData.emplace_back(levelFlasksData);
         } else {
@@ -113,8 +127,14 @@ std::string CreateLevelsFromCvs::CheckLevelTable(const std::optional<std::string
     const std::size_t levelLines = LevelLineCount(lines);
     std::vector<std::pair<std::size_t, std::string>> bad;
     std::vector<FlaskData> flasks;
+    // The same colours as the game's reading, from a generator of its own: the verdict leaves the
+    // shared one alone, so it may be reached from a start-up worker while the main thread runs.
+    Platform::Random ownGenerator;
+    const LevelColorMapping ownMapping = [&ownGenerator](int p_levelIndex) {
+        return LevelColorMappingFrom(ownGenerator, p_levelIndex);
+    };
     for (std::size_t i = 0; i < ReadLineCount(levelLines); ++i) {
-        std::string why = ReadLine(lines[i], i, flasks);
+        std::string why = ReadLine(lines[i], i, flasks, ownMapping);
         if (!why.empty()) bad.emplace_back(i, std::move(why));
     }
     return Verdict(bad, levelLines);
@@ -143,16 +163,7 @@ std::string CreateLevelsFromCvs::WhyLineCannotBePlayed(const std::vector<FlaskDa
 }
 
 std::vector<int> CreateLevelsFromCvs::GetMappingFunction(int p_levelIndex) {
-    Platform::Random& random = Platform::Random::Shared();
-    random.InitState(p_levelIndex);
-    std::vector<int> mapping;
-    mapping.reserve(10);
-    mapping.push_back(static_cast<int>(E_FillColor::none));
-    while (mapping.size() < 10) {
-        const int color = random.Range(1, kFillColorCount + 1);
-        if (std::find(mapping.begin(), mapping.end(), color) == mapping.end()) mapping.push_back(color);
-    }
-    return mapping;
+    return LevelColorMappingFrom(Platform::Random::Shared(), p_levelIndex);
 }
 
 std::vector<CreateLevelsFromCvs::MiscountedColor> CreateLevelsFromCvs::MiscountedColors(const LevelTemplate& p_template) {

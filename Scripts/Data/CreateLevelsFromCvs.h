@@ -48,6 +48,7 @@ public:
 
     // The verdict of C_ReadLevelsTemplate over a table's text (nullopt: no resource), at once and
     // without logging: why the table cannot be played, or empty. For the program's start-up check.
+    // It touches nothing shared (not the game's generator either), so any thread may ask.
     static std::string CheckLevelTable(const std::optional<std::string>& p_text);
 
     // Why a line's flasks cannot be played as a level, or empty. Solves the board (see

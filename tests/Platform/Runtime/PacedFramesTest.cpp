@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/Runtime/FrameDemand.h"
 #include "Platform/Runtime/GameObject.h"
@@ -162,4 +164,35 @@ TEST_F(PacedFrames, WorkHandedOverFromAnotherThreadWakesTheLoopAndIsDrawn) {
 TEST_F(PacedFrames, HeadlessFramesAreAllDrawn) {
     app.AdvanceFrames(30);
     EXPECT_EQ(device->drawn, 30);
+}
+
+// Start-up work asked to wait for the first picture runs once, after the first frame that was
+// drawn, in the order it was asked for; asked for later, it runs at once.
+TEST_F(PacedFrames, WorkAfterTheFirstPresentWaitsForTheFirstDrawnFrame) {
+    std::vector<std::string> ran;
+    app.AfterFirstPresent([&] { ran.push_back("sounds at " + std::to_string(device->drawn)); });
+    app.AfterFirstPresent([&] { ran.push_back("audio at " + std::to_string(device->drawn)); });
+
+    device->visible = false;  // a window that opens hidden presents nothing
+    RunFor(0.5);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_FALSE(app.presented());
+
+    device->visible = true;
+    FrameDemand::Request();
+    RunFor(0.5);
+    EXPECT_EQ(ran, (std::vector<std::string>{"sounds at 1", "audio at 1"}));
+
+    app.AfterFirstPresent([&] { ran.push_back("late"); });
+    EXPECT_EQ(ran.size(), 3u);
+    RunFor(0.5);
+    EXPECT_EQ(ran.size(), 3u);
+}
+
+TEST_F(PacedFrames, WorkAfterTheFirstPresentRunsAfterTheFirstHeadlessFrame) {
+    int ranAfter = -1;
+    app.AfterFirstPresent([&] { ranAfter = device->drawn; });
+    EXPECT_EQ(ranAfter, -1);
+    app.AdvanceFrames(2);
+    EXPECT_EQ(ranAfter, 1);
 }

@@ -11,6 +11,7 @@
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/Fonts.h"
 #include "Platform/Graphics/RenderBackend.h"
+#include "Platform/Runtime/HeadlessApp.h"
 #include "Platform/Sdl/SdlBackend.h"
 #include "Support/ScopedDataDirectory.h"
 
@@ -72,4 +73,16 @@ TEST(SdlBackend, WithAWindowEveryEntryIsFilled) {
     waker();
     EXPECT_EQ(SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT), SDL_TRUE);
     SDL_FlushEvents(SDL_USEREVENT, SDL_LASTEVENT);
+}
+
+// The first frame does not wait for the sound server: the device opens right after it is presented.
+TEST(SdlBackend, TheAudioDeviceOpensRightAfterTheFirstPresent) {
+    HeadlessApp app{60};
+    auto window = SdlBackend::OpenWindow();
+    ASSERT_NE(window, nullptr) << "run with SDL_VIDEODRIVER=dummy";
+    SdlBackend* backend = window.get();
+    app.SetBackend(std::move(window));
+    EXPECT_FALSE(backend->AudioDevicePlays());
+    app.AdvanceFrames(1);
+    EXPECT_TRUE(backend->AudioDevicePlays()) << "run with SDL_AUDIODRIVER=dummy";
 }

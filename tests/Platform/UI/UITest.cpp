@@ -9,6 +9,9 @@
 #include "Platform/UI/CanvasScaler.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/Label.h"
+#include "Platform/Graphics/Fonts.h"
+#include "Platform/Graphics/GlyphCache.h"
 #include "Platform/UI/RectTransform.h"
 
 using namespace Platform;
@@ -168,4 +171,37 @@ TEST_F(UITest, NestedGroupsMultiplyTheirAlpha) {
     EXPECT_FLOAT_EQ(AlphaGroup::EffectOn(*inner).alpha, 0.25f);
     group->SetIgnoreParentGroups(true);
     EXPECT_FLOAT_EQ(AlphaGroup::EffectOn(*inner).alpha, 0.5f);
+}
+
+// A label waiting below the screen to slide in (a button's appear animation) rasterises none of
+// its glyphs until it, or its shadow, reaches the screen.
+TEST_F(UITest, ALabelWhollyOffTheScreenRasterisesNoGlyphsUntilItComesOn) {
+    ASSERT_TRUE(Fonts::Default()) << "install fonts-quicksand or fonts-dejavu-core";
+    GameObject* object = GameObject::Create("label", &canvas->transform());
+    auto* rect = object->AddComponent<RectTransform>();
+    auto* label = object->AddComponent<UI::Label>();
+    label->SetText("SKIP LEVEL");
+    label->SetFontSize(50);
+    label->SetShadow(Color(0, 0, 0, 0.5f), {0, -6}, 8);
+    GlyphCache& glyphs = GlyphCache::For(*presentation_->renderer());
+
+    struct Place {
+        const char* name;
+        Vec2 position;  // from the canvas's bottom centre, reference units (the screen is 1920 high)
+        bool rasterised;
+    };
+    const Place places[] = {
+        {"600 below the screen", {0, -600}, false},
+        {"far to the right", {3000, 960}, false},
+        {"its shadow's reach over the bottom edge", {0, -60}, true},
+        {"on the screen", {0, 960}, true},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        glyphs.Clear();
+        rect->Place({0.5f, 0.0f}, {0.5f, 0.5f}, place.position, {300, 90});
+        const int before = glyphs.rasterizations();
+        app.AdvanceFrames(1);
+        EXPECT_EQ(glyphs.rasterizations() > before, place.rasterised);
+    }
 }

@@ -135,7 +135,7 @@ void FrameLayer::Compose() {
         _current.versions[k] = p.texture != 0 ? _backend.TextureVersion(p.texture) : 0;
     }
 
-    const bool comparable = _clear && _hasPrevious && _epoch == _backend.RetainedFrameEpoch() &&
+    const bool comparable = _hasPrevious && _epoch == _backend.RetainedFrameEpoch() &&
                             _width == _previousSize[0] && _height == _previousSize[1] &&
                             std::memcmp(&_clearColor, &_previousClearColor, sizeof(Rgba8)) == 0;
     bool whole = !comparable;
@@ -148,7 +148,7 @@ void FrameLayer::Compose() {
             _backend.BeginFrame(_clearColor, false);
             for (const PixelRect& r : _rects) {
                 _backend.SetClipRect(&r);
-                _backend.ClearRect(r, _clearColor);
+                if (_clear) _backend.ClearRect(r, _clearColor);
                 Replay(&r);
             }
             _backend.SetClipRect(nullptr);
@@ -159,7 +159,7 @@ void FrameLayer::Compose() {
     }
     if (whole) DrawWhole();
     std::swap(_current, _previous);
-    _hasPrevious = _clear;  // a frame drawn over the last one is not a function of its primitives
+    _hasPrevious = true;
     _previousClearColor = _clearColor;
     _previousSize[0] = _width;
     _previousSize[1] = _height;

@@ -11,7 +11,9 @@
 // texels). A pixel outside the boxes of every unmatched primitive of either frame is touched by
 // matched primitives only, in the same order, so it is unchanged; every other pixel is redrawn
 // from the clear colour with all of this frame's primitives that reach it, through a clip the
-// backend honours exactly. Anything else that may have touched the retained pixels (a resize, a
+// backend honours exactly. (A camera that does not clear promises an opaque background over the
+// whole view, so there too a pixel is a function of the primitives that reach it; its rectangles
+// are not cleared either.) Anything else that may have touched the retained pixels (a resize, a
 // lost render target, a frame drawn past this layer, a new clear colour) redraws the whole frame;
 // so does a texture changed while the frame records after part of it already used the texture
 // (the recorded part is drawn then, before the change, and the rest directly).
@@ -69,7 +71,7 @@ private:
         std::vector<PixelRect> boxes;
         std::vector<std::uint32_t> versions;
     };
-    static constexpr int kMaxRects = 12;
+    static constexpr int kMaxRects = 40;
 
     // The boxes of the primitives the two frames do not share, in `_rects`, merged.
     void Difference();

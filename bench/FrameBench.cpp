@@ -119,6 +119,9 @@ void RunEighteenFlasks(benchmark::State& state, GridFrame kind) {
     state.counters["triangles"] = presentation->renderer()->LastFrameStats().triangles;
     state.counters["draw_calls"] = presentation->renderer()->LastFrameStats().drawCalls;
     state.counters["redrawn_share"] = redrawn / static_cast<double>(state.iterations());
+    if (const FrameLayer* layer = FrameLayer::For(*presentation->renderer())) {
+        state.counters["layer_kB"] = static_cast<double>(layer->memoryBytes()) / 1024.0;
+    }
 }
 
 void BM_EighteenFlasks(benchmark::State& state) { RunEighteenFlasks(state, GridFrame::Steady); }

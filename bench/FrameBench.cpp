@@ -2,18 +2,26 @@
 // (clear and present) against the diagnostic grid of 18 of the game's flasks (four liquid parts
 // each, kept level by their fill behaviour, masks, bubbles, labels, background, title), update and
 // draw together, as a frame of the game costs. Each benchmark's argument is the renderer's thread
-// count; the grid reports its ratio to an empty frame measured in the same run.
+// count; the grid reports its ratio to an empty frame measured in the same run. The software
+// surface keeps its last frame (FrameLayer.h), so a steady grid redraws only what moved; the
+// variants with a flask moving and with every frame drawn whole keep the costs of change visible.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 #include "App/DiagnosticScene.h"
 #include "BenchWindow.h"
+#include "Platform/Graphics/FrameLayer.h"
 #include "Platform/Graphics/NullRenderBackend.h"
+#include "Platform/Graphics/Renderer2D.h"
 #include "Platform/Host/HeadlessPresentation.h"
 #include "Platform/Graphics/Screen.h"
+#include "Platform/Runtime/GameObject.h"
 #include "Platform/Runtime/HeadlessApp.h"
+#include "Platform/Runtime/Transform.h"
 
 using namespace Platform;
 
@@ -24,6 +32,15 @@ constexpr int kHeight = 1920;
 
 using Demo::DiagnosticScene;
 
+// Draws every frame whole while it exists.
+struct FrameLayerOff {
+    bool was = FrameLayer::Enabled();
+    FrameLayerOff() { FrameLayer::SetEnabled(false); }
+    ~FrameLayerOff() { FrameLayer::SetEnabled(was); }
+    FrameLayerOff(const FrameLayerOff&) = delete;
+    FrameLayerOff& operator=(const FrameLayerOff&) = delete;
+};
+
 HeadlessPresentation* UseSoftwareRenderer(HeadlessApp& app, int threads) {
     auto presentation = std::make_unique<HeadlessPresentation>(kWidth, kHeight, HeadlessRenderer::Software, threads);
     HeadlessPresentation* raw = presentation.get();
@@ -31,8 +48,11 @@ HeadlessPresentation* UseSoftwareRenderer(HeadlessApp& app, int threads) {
     return raw;
 }
 
-// Milliseconds per empty frame: a camera and nothing else.
+// Milliseconds per empty frame: a camera and nothing else, cleared and presented. The retained
+// frame is off for it: an empty scene retained draws nothing at all, and the ratios want the floor
+// of a frame that is drawn (a clear of the surface and the present).
 double EmptyFrameMilliseconds(int threads) {
+    const FrameLayerOff layerOff;
     HeadlessApp app;
     UseSoftwareRenderer(app, threads);
     DiagnosticScene::BuildEmpty();
@@ -45,6 +65,7 @@ double EmptyFrameMilliseconds(int threads) {
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
+    const FrameLayerOff layerOff;
     HeadlessApp app;
     UseSoftwareRenderer(app, static_cast<int>(state.range(0)));
     DiagnosticScene::BuildEmpty();
@@ -52,27 +73,65 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_EighteenFlasks(benchmark::State& state) {
+// The grid's frame: steady (only its bubbles and stars move, so the retained frame redraws
+// little), with one flask bobbing up and down every frame (its column redrawn), or drawn whole
+// every frame (the retained frame off: the cost of a frame where everything changed).
+enum class GridFrame { Steady, OneFlaskMoving, Whole };
+
+void RunEighteenFlasks(benchmark::State& state, GridFrame kind) {
     const int threads = static_cast<int>(state.range(0));
     const double empty = EmptyFrameMilliseconds(threads);
+    std::optional<FrameLayerOff> layerOff;
+    if (kind == GridFrame::Whole) layerOff.emplace();
     HeadlessApp app;
     HeadlessPresentation* presentation = UseSoftwareRenderer(app, threads);
     DiagnosticScene::BuildGrid(18);
+    Transform* moving = nullptr;
+    if (kind == GridFrame::OneFlaskMoving) {
+        for (Renderer2D* renderer : Renderer2D::All()) {
+            if (renderer->gameObject().name() == "number") {  // a flask's label: its parent is the flask
+                moving = renderer->transform().parent();
+                break;
+            }
+        }
+        if (!moving) {
+            state.SkipWithError("no flask in the grid");
+            return;
+        }
+    }
+    const Vec3 rest = moving ? moving->localPosition() : Vec3{};
     app.AdvanceFrames(20);  // glyphs rasterised, textures uploaded
     double total = 0;
+    double redrawn = 0;
+    int frame = 0;
     for (auto _ : state) {
+        if (moving) moving->SetLocalPosition(rest + Vec3(0, 0.05f * std::sin(static_cast<float>(++frame) * 0.2f), 0));
         const auto start = std::chrono::steady_clock::now();
         app.AdvanceFrames(1);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const FrameLayer* layer = FrameLayer::For(*presentation->renderer());
+        redrawn += layer ? static_cast<double>(layer->lastFrame().pixels) / (kWidth * kHeight) : 1.0;
     }
-    const double frame = total / static_cast<double>(state.iterations());
-    state.counters["frame_ms"] = frame;
+    const double frameMs = total / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frameMs;
     state.counters["empty_ms"] = empty;
-    state.counters["x_empty"] = frame / empty;
+    state.counters["x_empty"] = frameMs / empty;
     state.counters["triangles"] = presentation->renderer()->LastFrameStats().triangles;
     state.counters["draw_calls"] = presentation->renderer()->LastFrameStats().drawCalls;
+    state.counters["redrawn_share"] = redrawn / static_cast<double>(state.iterations());
+    if (const FrameLayer* layer = FrameLayer::For(*presentation->renderer())) {
+        state.counters["layer_kB"] = static_cast<double>(layer->memoryBytes()) / 1024.0;
+    }
 }
+
+void BM_EighteenFlasks(benchmark::State& state) { RunEighteenFlasks(state, GridFrame::Steady); }
 BENCHMARK(BM_EighteenFlasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_EighteenFlasksOneMoving(benchmark::State& state) { RunEighteenFlasks(state, GridFrame::OneFlaskMoving); }
+BENCHMARK(BM_EighteenFlasksOneMoving)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_EighteenFlasksDrawnWhole(benchmark::State& state) { RunEighteenFlasks(state, GridFrame::Whole); }
+BENCHMARK(BM_EighteenFlasksDrawnWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

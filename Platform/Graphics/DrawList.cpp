@@ -55,6 +55,14 @@ DrawList::DrawList(RenderBackend& backend) : _backend(backend) {
 DrawList::~DrawList() { Flush(); }
 
 int DrawList::Begin(TextureId texture, BlendMode blend, int vertices) {
+    if (_recording) {
+        _primitives.push_back({texture, blend, static_cast<int>(_vertices.size()), static_cast<int>(_indices.size())});
+        if (texture != 0 && (_textures.empty() || _textures.back() != texture) &&
+            std::find(_textures.begin(), _textures.end(), texture) == _textures.end()) {
+            _textures.push_back(texture);
+        }
+        return static_cast<int>(_vertices.size());
+    }
     if (texture != _texture || blend != _blend || _vertices.size() + static_cast<std::size_t>(vertices) > kFlushVertices) {
         Flush();
         _texture = texture;
@@ -63,7 +71,31 @@ int DrawList::Begin(TextureId texture, BlendMode blend, int vertices) {
     return static_cast<int>(_vertices.size());
 }
 
+void DrawList::StartRecording() {
+    Flush();
+    _recording = true;
+}
+
+bool DrawList::RecordedTexture(TextureId texture) const {
+    return std::find(_textures.begin(), _textures.end(), texture) != _textures.end();
+}
+
+void DrawList::TakeRecording(Recording& into) {
+    into.vertices.swap(_vertices);
+    into.indices.swap(_indices);
+    into.primitives.swap(_primitives);
+    into.textures.swap(_textures);
+    _vertices.clear();
+    _indices.clear();
+    _primitives.clear();
+    _textures.clear();
+    _recording = false;
+    _texture = 0;
+    _blend = BlendMode::Alpha;
+}
+
 void DrawList::Flush() {
+    if (_recording) return;
     if (_indices.empty()) {
         _vertices.clear();
         return;

@@ -40,10 +40,32 @@ public:
     void Triangles(TextureId texture, BlendMode blend, const RenderVertex* vertices, int vertexCount,
                    const int* indices, int indexCount);
 
-    // Sends what is batched to the backend.
+    // Sends what is batched to the backend (while recording, keeps it).
     void Flush();
 
     int flushes() const { return _flushes; }
+
+    // Recording keeps the whole frame instead of sending it: every primitive (one call above) with
+    // its texture and blend, its vertices and indices in order (a FrameLayer compares it with the
+    // last frame and draws only what changed).
+    struct Primitive {
+        TextureId texture = 0;
+        BlendMode blend = BlendMode::Alpha;
+        int firstVertex = 0;  // the primitive's vertices run up to the next one's first
+        int firstIndex = 0;   // indices into the frame's vertices, likewise
+    };
+    struct Recording {
+        std::vector<RenderVertex> vertices;
+        std::vector<int> indices;
+        std::vector<Primitive> primitives;
+        std::vector<TextureId> textures;  // every texture the primitives use
+    };
+    void StartRecording();
+    bool recording() const { return _recording; }
+    bool RecordedTexture(TextureId texture) const;
+    // Ends the recording and hands it over (its buffers are swapped with `into`'s, so each keeps
+    // its capacity); what follows is drawn directly.
+    void TakeRecording(Recording& into);
 
 private:
     int Begin(TextureId texture, BlendMode blend, int vertices);
@@ -53,6 +75,9 @@ private:
     BlendMode _blend = BlendMode::Alpha;
     std::vector<RenderVertex> _vertices;
     std::vector<int> _indices;
+    bool _recording = false;
+    std::vector<Primitive> _primitives;
+    std::vector<TextureId> _textures;
     std::vector<Vec2> _scratchPoints;
     std::vector<Vec2> _scratchNormals;
     int _flushes = 0;

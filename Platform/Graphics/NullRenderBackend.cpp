@@ -21,10 +21,14 @@ TextureId NullRenderBackend::CreateTexture(int width, int height, const std::uin
 
 void NullRenderBackend::UpdateTexture([[maybe_unused]] TextureId texture, int, int, int, int, const std::uint8_t*) {
     DECANT_ASSERT(_textures.count(texture), "NullRenderBackend::UpdateTexture: unknown texture id");
+    NoteTextureChange(texture);
     ++_stats.textureUploads;
 }
 
-void NullRenderBackend::DestroyTexture(TextureId texture) { _textures.erase(texture); }
+void NullRenderBackend::DestroyTexture(TextureId texture) {
+    NoteTextureDestroyed(texture);
+    _textures.erase(texture);
+}
 
 void NullRenderBackend::BeginFrame(Rgba8, bool) {
     _calls.clear();

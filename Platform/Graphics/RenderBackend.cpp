@@ -29,6 +29,22 @@ RenderBackend::Attachment& RenderBackend::SetAttachment(const void* key, std::un
     return *_attachments.back().second;
 }
 
+std::uint32_t RenderBackend::TextureVersion(TextureId texture) const {
+    auto found = _textureVersions.find(texture);
+    return found == _textureVersions.end() ? 0 : found->second;
+}
+
+void RenderBackend::NoteTextureChange(TextureId texture) {
+    if (_textureObserver) _textureObserver->BeforeTextureChange(texture);
+    _textureVersions[texture] = _nextTextureVersion++;
+}
+
+// Ids are not reused, so a destroyed texture's version is no longer needed.
+void RenderBackend::NoteTextureDestroyed(TextureId texture) {
+    if (_textureObserver) _textureObserver->BeforeTextureChange(texture);
+    _textureVersions.erase(texture);
+}
+
 RenderBackend* RenderBackend::Find(std::uint32_t generation) {
     for (RenderBackend* backend : LiveBackends()) {
         if (backend->_generation == generation) return backend;

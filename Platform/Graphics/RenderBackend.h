@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct RenderVertex {
 using TextureId = std::uint32_t;
 
 enum class BlendMode { Alpha, Additive };
+
+// A rectangle of output pixels: columns [x, x + width), rows [y, y + height), origin top left.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
 
 struct RenderStats {
     int drawCalls = 0;
@@ -63,6 +70,33 @@ public:
     // The last finished frame as RGBA rows, top first; false when this backend keeps no pixels.
     virtual bool ReadPixels(std::vector<std::uint8_t>& rgba) = 0;
 
+    // Retained frames: a backend that keeps its last frame's pixels for the next one (its own
+    // image, or a render target it composes the window from) lets a frame redraw only what
+    // changed (FrameLayer.h). BeginFrame with `clear` false then starts from those pixels.
+    virtual bool RetainsFrames() const { return false; }
+    // Limits what is drawn from now on (triangles and ClearRect) to `rect`; null lifts the limit.
+    // Pixels inside come out exactly as they would without the limit. BeginFrame lifts it.
+    virtual void SetClipRect(const PixelRect* rect) { (void)rect; }
+    // Sets every pixel of `rect` (within the clip) to `color`, alpha included, as a clear does.
+    virtual void ClearRect(const PixelRect& rect, Rgba8 color) {
+        (void)rect;
+        (void)color;
+    }
+    // Changes whenever the retained pixels stop being those of the last frame this backend ended:
+    // at every EndFrame, and when they are lost or resized (a device or render-target reset).
+    std::uint64_t RetainedFrameEpoch() const { return _retainedEpoch; }
+
+    // Texture contents: a number that changes whenever the texture's texels change (0 for an id
+    // that never was updated). A frame compared with the last one compares textures by it.
+    std::uint32_t TextureVersion(TextureId texture) const;
+    // Told before a texture's texels change or it is destroyed (one observer; null removes it).
+    class TextureObserver {
+    public:
+        virtual ~TextureObserver() = default;
+        virtual void BeforeTextureChange(TextureId texture) = 0;
+    };
+    void SetTextureObserver(TextureObserver* observer) { _textureObserver = observer; }
+
     // Textures belong to one backend; this number tells cached texture ids apart across backends.
     std::uint32_t Generation() const { return _generation; }
     // The live backend with this generation, or null once it is gone (main thread only).
@@ -83,11 +117,20 @@ public:
 
 protected:
     RenderBackend();
+    // Implementations call these: before a texture is updated or destroyed, and when the retained
+    // frame ends or stops being valid.
+    void NoteTextureChange(TextureId texture);
+    void NoteTextureDestroyed(TextureId texture);
+    void NoteRetainedFrameChange() { ++_retainedEpoch; }
     RenderStats _stats;
     RenderStats _lastStats;
 
 private:
     std::uint32_t _generation;
+    std::uint64_t _retainedEpoch = 1;
+    std::uint32_t _nextTextureVersion = 1;
+    std::unordered_map<TextureId, std::uint32_t> _textureVersions;
+    TextureObserver* _textureObserver = nullptr;
     std::vector<std::pair<const void*, std::unique_ptr<Attachment>>> _attachments;
 };
 

@@ -211,6 +211,21 @@ void BlitSpan(std::uint32_t* out, int count, int column, int row, std::uint32_t 
     }
 }
 
+// Moves a span's attributes `pixels` along, as that many steps of the span's own loop would.
+inline void AdvanceSpan(SpanAttributes& s, int pixels) {
+    if (pixels == 0) return;
+    const auto n = static_cast<std::uint32_t>(pixels);
+    auto step = [n](int& value, int delta) {
+        value = static_cast<int>(static_cast<std::uint32_t>(value) + n * static_cast<std::uint32_t>(delta));
+    };
+    step(s.r, s.dr);
+    step(s.g, s.dg);
+    step(s.b, s.db);
+    step(s.a, s.da);
+    step(s.u, s.du);
+    step(s.v, s.dv);
+}
+
 void ColorSpan(std::uint32_t* out, int count, SpanAttributes s, BlendMode mode) {
     for (int i = 0; i < count; ++i) {
         out[i] = Blend(out[i], static_cast<std::uint32_t>(ClampFixed(s.r) >> 16),
@@ -284,6 +299,11 @@ struct SoftwareRenderBackend::Command {
     Gradient r, g, b2, alpha, u, v;  // relative to vertex a
     float longSlope, upperSlope, lowerSlope;
     bool flat, rowConstant, blit;
+    // Only pixels inside the clip are written: columns [clipLeft, clipRight), rows [clipTop, clipBottom).
+    int clipLeft, clipTop, clipRight, clipBottom;
+    // A rectangle set to one colour (ClearRect): the clip is the rectangle, the triangle unused.
+    bool fill = false;
+    std::uint32_t fillColor = 0;
 
     // False when the triangle covers nothing (degenerate or not finite).
     bool Prepare(const RenderVertex& v0, const RenderVertex& v1, const RenderVertex& v2) {
@@ -447,6 +467,8 @@ void SoftwareRenderBackend::Resize(int width, int height) {
     _width = width;
     _height = height;
     _pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Pack(0, 0, 0, 255));
+    _clip = {0, 0, width, height};
+    NoteRetainedFrameChange();
     _bins.assign(static_cast<std::size_t>((height + kBandRows - 1) / kBandRows), {});
 }
 
@@ -473,6 +495,7 @@ void SoftwareRenderBackend::UpdateTexture(TextureId id, int x, int y, int width,
     auto found = _textures.find(id);
     DECANT_ASSERT(found != _textures.end(), "SoftwareRenderBackend::UpdateTexture: unknown texture id");
     if (found == _textures.end()) return;
+    NoteTextureChange(id);
     FlushIfUsed(id);  // triangles already recorded must see the old texels
     Texture& texture = found->second;
     DECANT_ASSERT(x >= 0 && y >= 0 && x + width <= texture.width && y + height <= texture.height,
@@ -487,12 +510,14 @@ void SoftwareRenderBackend::UpdateTexture(TextureId id, int x, int y, int width,
 }
 
 void SoftwareRenderBackend::DestroyTexture(TextureId texture) {
+    NoteTextureDestroyed(texture);
     FlushIfUsed(texture);
     _textures.erase(texture);
 }
 
 void SoftwareRenderBackend::BeginFrame(Rgba8 clearColor, bool clear) {
     _stats = {};
+    _clip = {0, 0, _width, _height};
     _commands.clear();
     for (auto& bin : _bins) bin.clear();
     _usedTextures.clear();
@@ -523,12 +548,16 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
         if ((vertices[a].color.a | vertices[b].color.a | vertices[c].color.a) == 0) continue;
         const float top = std::min({vertices[a].y, vertices[b].y, vertices[c].y});
         const float bottom = std::max({vertices[a].y, vertices[b].y, vertices[c].y});
-        const int firstRow = std::max(0, CeilToInt(top - 0.5f));
-        const int endRow = std::min(_height, CeilToInt(bottom - 0.5f));
+        const int firstRow = std::max(_clip.y, CeilToInt(top - 0.5f));
+        const int endRow = std::min(_clip.y + _clip.height, CeilToInt(bottom - 0.5f));
         if (firstRow >= endRow || !(top == top) || !(bottom == bottom)) continue;
         Command& command = _commands.emplace_back();
         command.texture = texture;
         command.blend = blend;
+        command.clipLeft = _clip.x;
+        command.clipTop = _clip.y;
+        command.clipRight = _clip.x + _clip.width;
+        command.clipBottom = _clip.y + _clip.height;
         if (!command.Prepare(vertices[a], vertices[b], vertices[c])) {
             _commands.pop_back();
             continue;
@@ -539,6 +568,34 @@ void SoftwareRenderBackend::DrawTriangles(TextureId textureId, BlendMode blend, 
     }
     ++_stats.drawCalls;
     _stats.triangles += indexCount / 3;
+}
+
+void SoftwareRenderBackend::SetClipRect(const PixelRect* rect) {
+    _clip = {0, 0, _width, _height};
+    if (!rect) return;
+    const int left = std::clamp(rect->x, 0, _width);
+    const int top = std::clamp(rect->y, 0, _height);
+    const int right = std::clamp(rect->x + std::max(0, rect->width), left, _width);
+    const int bottom = std::clamp(rect->y + std::max(0, rect->height), top, _height);
+    _clip = {left, top, right - left, bottom - top};
+}
+
+void SoftwareRenderBackend::ClearRect(const PixelRect& rect, Rgba8 color) {
+    const int left = std::max({0, _clip.x, rect.x});
+    const int top = std::max({0, _clip.y, rect.y});
+    const int right = std::min({_width, _clip.x + _clip.width, rect.x + rect.width});
+    const int bottom = std::min({_height, _clip.y + _clip.height, rect.y + rect.height});
+    if (left >= right || top >= bottom) return;
+    Command& command = _commands.emplace_back();
+    command.texture = nullptr;
+    command.fill = true;
+    command.fillColor = Pack(color.r, color.g, color.b, color.a);
+    command.clipLeft = left;
+    command.clipTop = top;
+    command.clipRight = right;
+    command.clipBottom = bottom;
+    const auto index = static_cast<std::uint32_t>(_commands.size() - 1);
+    for (int band = top / kBandRows; band <= (bottom - 1) / kBandRows; ++band) _bins[static_cast<std::size_t>(band)].push_back(index);
 }
 
 void SoftwareRenderBackend::RasterizeBand(int band) {
@@ -562,6 +619,15 @@ void SoftwareRenderBackend::Flush() {
 }
 
 void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int rowEnd) {
+    rowBegin = std::max(rowBegin, command.clipTop);
+    rowEnd = std::min(rowEnd, command.clipBottom);
+    if (command.fill) {
+        for (int y = rowBegin; y < rowEnd; ++y) {
+            Fill(&_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(command.clipLeft)],
+                 command.clipRight - command.clipLeft, command.fillColor);
+        }
+        return;
+    }
     const Texture* texture = command.texture;
     const BlendMode blend = command.blend;
     const RenderVertex& a = command.a;
@@ -588,12 +654,18 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         const float xShort = yc < b.y ? a.x + (yc - a.y) * upperSlope : b.x + (yc - b.y) * lowerSlope;
         const float left = std::min(xLong, xShort);
         const float right = std::max(xLong, xShort);
+        // The span is set up as it would be unclipped (from its first pixel on the surface), and
+        // the clip only skips pixels at its ends: the pixels drawn are those of the whole span.
         const int xStart = std::max(0, CeilToInt(left - 0.5f));
         const int xEnd = std::min(_width, CeilToInt(right - 0.5f));
-        if (xStart >= xEnd) continue;
+        const int drawStart = std::max(xStart, command.clipLeft);
+        const int drawEnd = std::min(xEnd, command.clipRight);
+        if (drawStart >= drawEnd) continue;
+        const int skip = drawStart - xStart;
         std::uint32_t* out = &_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
-                                      static_cast<std::size_t>(xStart)];
-        const int count = xEnd - xStart;
+                                      static_cast<std::size_t>(drawStart)];
+        const int fullCount = xEnd - xStart;
+        const int count = drawEnd - drawStart;
         const float rx = static_cast<float>(xStart) + 0.5f - a.x;
         const float ry = yc - a.y;
         if (!texture && flat) {
@@ -603,9 +675,9 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         if (blit) {
             const int u = ToFixed(gu.At(rx, ry));
             const int column = u >> 16;
-            if (u >= 0 && column + count <= texture->width) {
+            if (u >= 0 && column + fullCount <= texture->width) {
                 const int row = std::clamp(ToFixed(gv.At(rx, ry)) >> 16, 0, texture->height - 1);
-                BlitSpan(out, count, column, row, a.color.r, a.color.g, a.color.b, a.color.a, *texture, blend);
+                BlitSpan(out, count, column + skip, row, a.color.r, a.color.g, a.color.b, a.color.a, *texture, blend);
                 continue;
             }
         }
@@ -614,7 +686,7 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
                      ToChannel(ga.At(rx, ry)), blend);
             continue;
         }
-        if (!texture && count == 1) {  // the common case of an anti-aliasing fringe
+        if (!texture && fullCount == 1) {  // the common case of an anti-aliasing fringe
             *out = Blend(*out, ToChannel(gr.At(rx, ry)), ToChannel(gg.At(rx, ry)), ToChannel(gb.At(rx, ry)),
                          ToChannel(ga.At(rx, ry)), blend);
             continue;
@@ -629,6 +701,7 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         s.db = ToFixed(gb.dx);
         s.da = ToFixed(ga.dx);
         if (!texture) {
+            AdvanceSpan(s, skip);
             ColorSpan(out, count, s, blend);
             continue;
         }
@@ -646,13 +719,14 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
         if (!filter && rowConstant && s.dv == 0 && std::abs(s.du - 0x10000) <= 4 && !texture->runsStale) {
             const int column = s.u >> 16;
             const int row = std::clamp(s.v >> 16, 0, texture->height - 1);
-            if (s.u >= 0 && column + count <= texture->width) {
-                BlitSpan(out, count, column, row, static_cast<std::uint32_t>(ClampFixed(s.r) >> 16),
+            if (s.u >= 0 && column + fullCount <= texture->width) {
+                BlitSpan(out, count, column + skip, row, static_cast<std::uint32_t>(ClampFixed(s.r) >> 16),
                          static_cast<std::uint32_t>(ClampFixed(s.g) >> 16), static_cast<std::uint32_t>(ClampFixed(s.b) >> 16),
                          static_cast<std::uint32_t>(ClampFixed(s.a) >> 16), *texture, blend);
                 continue;
             }
         }
+        AdvanceSpan(s, skip);
         if (filter) {
             if (rowConstant) {
                 TexturedSpan<true, true>(out, count, s, *texture, blend);
@@ -669,6 +743,7 @@ void SoftwareRenderBackend::Triangle(const Command& command, int rowBegin, int r
 
 void SoftwareRenderBackend::EndFrame() {
     Flush();
+    NoteRetainedFrameChange();
     _lastStats = _stats;
 }
 

@@ -45,6 +45,11 @@ public:
     void EndFrame() override;
     bool ReadPixels(std::vector<std::uint8_t>& rgba) override;
 
+    // The surface is the retained frame: nothing but this backend's frames writes it.
+    bool RetainsFrames() const override { return true; }
+    void SetClipRect(const PixelRect* rect) override;
+    void ClearRect(const PixelRect& rect, Rgba8 color) override;
+
     // The surface: width * height pixels, R in the lowest byte (RGBA byte order in memory).
     const std::uint32_t* Pixels();
     Rgba8 PixelAt(int x, int y);
@@ -86,6 +91,7 @@ private:
     std::vector<Command> _commands;
     std::vector<std::vector<std::uint32_t>> _bins;  // command indices per band
     std::vector<TextureId> _usedTextures;           // by recorded commands
+    PixelRect _clip;
     bool _clearPending = false;
     std::uint32_t _clearColor = 0;
     std::unique_ptr<WorkerPool> _pool;

@@ -203,6 +203,10 @@ void SdlBackend::CollectEvents() {
             case SDL_QUIT:
                 if (Application::Exists()) Application::Get().RequestQuit(0);
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                if (_renderer) _renderer->OnTargetsReset();
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
             case SDL_APP_DIDENTERBACKGROUND:
                 _minimised = true;

@@ -1,6 +1,7 @@
 #include "Platform/Sdl/SdlRenderBackend.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -30,6 +31,11 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window
     backend->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     backend->_name = backend->_software ? "sdl-window-software" : "sdl-window";
     Log::Info(std::string("[Graphics] Window renderer: ") + (info.name ? info.name : "?"));
+    // The window's back buffer is undefined after a present, so a retained frame lives in a
+    // render target that each frame is composed into the window from.
+    const char* retain = SDL_getenv("DECANT_RETAINED_FRAME");
+    backend->_retains = !backend->_software && SDL_RenderTargetSupported(backend->_renderer) == SDL_TRUE &&
+                        !(retain && SDL_strcmp(retain, "0") == 0);
     backend->RefreshSize();
     return backend;
 }
@@ -57,6 +63,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::Offscreen(int width, int hei
 
 SdlRenderBackend::~SdlRenderBackend() {
     for (auto& [id, texture] : _textures) SDL_DestroyTexture(texture);
+    if (_frameTarget) SDL_DestroyTexture(_frameTarget);
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
 }
@@ -93,6 +100,7 @@ void SdlRenderBackend::UpdateTexture(TextureId texture, int x, int y, int width,
     auto found = _textures.find(texture);
     DECANT_ASSERT(found != _textures.end(), "SdlRenderBackend::UpdateTexture: unknown texture id");
     if (found == _textures.end()) return;
+    NoteTextureChange(texture);
     const SDL_Rect rect{x, y, width, height};
     SDL_UpdateTexture(found->second, &rect, rgba, width * 4);
     ++_stats.textureUploads;
@@ -101,12 +109,68 @@ void SdlRenderBackend::UpdateTexture(TextureId texture, int x, int y, int width,
 void SdlRenderBackend::DestroyTexture(TextureId texture) {
     auto found = _textures.find(texture);
     if (found == _textures.end()) return;
+    NoteTextureDestroyed(texture);
     SDL_DestroyTexture(found->second);
     _textures.erase(found);
 }
 
+bool SdlRenderBackend::BindFrameTarget() {
+    if (_frameTarget && (_frameTargetWidth != _width || _frameTargetHeight != _height)) {
+        SDL_DestroyTexture(_frameTarget);
+        _frameTarget = nullptr;
+    }
+    if (!_frameTarget) {
+        NoteRetainedFrameChange();  // a new target holds no frame
+        _frameTarget = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
+        if (!_frameTarget) {
+            Log::Warning(std::string("[Graphics] No render target for the retained frame, drawing every frame whole: ") +
+                         SDL_GetError());
+            _retains = false;
+            return false;
+        }
+        SDL_SetTextureBlendMode(_frameTarget, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(_frameTarget, SDL_ScaleModeNearest);
+        _frameTargetWidth = _width;
+        _frameTargetHeight = _height;
+    }
+    if (SDL_SetRenderTarget(_renderer, _frameTarget) != 0) {
+        Log::Warning(std::string("[Graphics] Could not draw into the retained frame, drawing every frame whole: ") +
+                     SDL_GetError());
+        SDL_DestroyTexture(_frameTarget);
+        _frameTarget = nullptr;
+        _retains = false;
+        NoteRetainedFrameChange();
+        return false;
+    }
+    return true;
+}
+
+void SdlRenderBackend::OnTargetsReset() {
+    // The target's pixels are gone (SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET).
+    NoteRetainedFrameChange();
+}
+
+void SdlRenderBackend::SetClipRect(const PixelRect* rect) {
+    if (!rect) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    const SDL_Rect clip{rect->x, rect->y, std::max(0, rect->width), std::max(0, rect->height)};
+    SDL_RenderSetClipRect(_renderer, &clip);
+}
+
+void SdlRenderBackend::ClearRect(const PixelRect& rect, Rgba8 color) {
+    // SDL_RenderClear ignores the clip; a rectangle drawn without blending sets the pixels alike.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+    const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+    SDL_RenderFillRect(_renderer, &area);
+}
+
 void SdlRenderBackend::BeginFrame(Rgba8 clearColor, bool clear) {
     _stats = {};
+    if (_retains && !BindFrameTarget()) clear = true;
+    SDL_RenderSetClipRect(_renderer, nullptr);
     if (!clear) return;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -133,6 +197,12 @@ void SdlRenderBackend::DrawTriangles(TextureId texture, BlendMode blend, const R
 }
 
 void SdlRenderBackend::EndFrame() {
+    if (_frameTarget && SDL_GetRenderTarget(_renderer) == _frameTarget) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_RenderCopy(_renderer, _frameTarget, nullptr, nullptr);
+        NoteRetainedFrameChange();
+    }
     SDL_RenderPresent(_renderer);
     _lastStats = _stats;
 }
@@ -143,6 +213,14 @@ bool SdlRenderBackend::ReadPixels(std::vector<std::uint8_t>& rgba) {
         // The software renderer draws straight into the surface; convert it whole.
         return SDL_ConvertPixels(_width, _height, _surface->format->format, _surface->pixels, _surface->pitch,
                                  SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
+    }
+    if (_frameTarget) {
+        // The last frame is in the target (the window's buffer is undefined after a present).
+        SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+        SDL_SetRenderTarget(_renderer, _frameTarget);
+        const bool read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
+        SDL_SetRenderTarget(_renderer, previous);
+        return read;
     }
     return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
 }

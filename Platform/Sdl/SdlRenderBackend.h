@@ -45,8 +45,18 @@ public:
 
     bool IsSoftware() const { return _software; }
 
+    // The window form keeps its frame in a render target (DECANT_RETAINED_FRAME=0 turns that off);
+    // the offscreen form does not retain (SDL's software clipping is not pixel-exact with ours).
+    bool RetainsFrames() const override { return _retains; }
+    void SetClipRect(const PixelRect* rect) override;
+    void ClearRect(const PixelRect& rect, Rgba8 color) override;
+    // Render targets lost their pixels (a device or target reset): the next frame starts afresh.
+    void OnTargetsReset();
+
 private:
     SdlRenderBackend() = default;
+    // Makes the frame target (at the drawable's size) the render target; false when it cannot.
+    bool BindFrameTarget();
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // offscreen only
@@ -56,6 +66,10 @@ private:
     int _width = 0;
     int _height = 0;
     bool _software = false;
+    bool _retains = false;
+    SDL_Texture* _frameTarget = nullptr;
+    int _frameTargetWidth = 0;
+    int _frameTargetHeight = 0;
 };
 
 }  // namespace Platform

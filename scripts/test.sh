@@ -11,7 +11,7 @@
 #   process (no test may lean on another's leftovers); the kill test with its faults; the soak;
 #   the load test; the browser build (WebAssembly, scripts/web-test.sh) played in headless Chromium;
 # - build-sanitize/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer, -O1 with the Boost.Beast
-#   units and the tests' own code at -O0, line tables; every library also carries libFuzzer's coverage): the suite, with
+#   units at -O0, line tables; every library also carries libFuzzer's coverage): the suite, with
 #   stack-use-after-return detection and any undefined behaviour fatal; then every fuzz target,
 #   linked in the same tree.
 # Steps that keep one core busy run two at a time. DECANT_JOBS caps the parallel jobs (default: the
@@ -135,8 +135,7 @@ step "sanitizer build" env CC=clang-14 CXX=clang++-14 DECANT_BUILD_DIR="$sanitiz
     "$root/scripts/build.sh" -DDECANT_SANITIZE=ON -DDECANT_FUZZ=ON -DDECANT_BUILD_BENCHMARKS=OFF \
     -DDECANT_BUILD_LOAD_TOOL=OFF -DDECANT_UNITY_BUILD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DDECANT_BEAST_UNIT_FLAGS=-O0 \
-    -DDECANT_TEST_CODE_FLAGS=-O0
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DDECANT_BEAST_UNIT_FLAGS=-O0
 step "sanitizer suite" sanitized_suite
 step "fuzz" env DECANT_FUZZ_BUILD_DIR="$sanitize" DECANT_FUZZ_PARALLEL="$jobs" bash "$root/scripts/fuzz.sh" 30
 

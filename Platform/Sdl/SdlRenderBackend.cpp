@@ -7,6 +7,7 @@
 
 #include "Platform/Core/Assert.h"
 #include "Platform/Core/Log.h"
+#include "Platform/Graphics/FrameLayer.h"
 
 namespace Platform {
 
@@ -33,9 +34,8 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window
     Log::Info(std::string("[Graphics] Window renderer: ") + (info.name ? info.name : "?"));
     // The window's back buffer is undefined after a present, so a retained frame lives in a
     // render target that each frame is composed into the window from.
-    const char* retain = SDL_getenv("DECANT_RETAINED_FRAME");
     backend->_retains = !backend->_software && SDL_RenderTargetSupported(backend->_renderer) == SDL_TRUE &&
-                        !(retain && SDL_strcmp(retain, "0") == 0);
+                        FrameLayer::Enabled();
     backend->RefreshSize();
     return backend;
 }

@@ -96,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Platform::LogCapture log;
     APIManager::MessageReceivedHandler(message);
     FuzzSupport::App().AdvanceFrames(3);
+    // The game's lines only: the checks below read the saved files back, and those reads log too.
+    const std::vector<Platform::LogEntry> entries = log.Entries();
 
     const std::optional<Platform::Json> parsed = Platform::ParseJson(message);
     const std::optional<std::int64_t> answered = parsed ? AnsweredId(*parsed) : std::nullopt;
@@ -134,7 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A message that itself spells out the stored token (a response name made of it, say) may be
     // echoed as the backend sent it: what must never be logged is the token the game holds.
     const bool messageSpellsTheToken = message.find(kToken) != std::string::npos;
-    const std::vector<Platform::LogEntry> entries = log.Entries();
     for (const Platform::LogEntry& entry : entries) {
         FUZZ_CHECK(messageSpellsTheToken || entry.text.find(kToken) == std::string::npos, "no log line carries the access token");
     }

@@ -57,7 +57,7 @@ release="$root/build-release"
 sanitize="$root/build-sanitize"
 logs="$root/build-ci-logs"
 mkdir -p "$logs"
-names=() seconds=() outcomes=()
+names=() seconds=() outcomes=() failed_logs=()
 started_at=$(date +%s)
 
 record() {  # name, seconds, exit status
@@ -92,6 +92,7 @@ join_lanes() {  # names...: waits for the lanes, shows their output and records 
         cat "$logs/$name.log"
         read -r took status <"$logs/$name.result"
         record "$name" "$took" "$status"
+        [ "$status" = 0 ] || failed_logs+=("$logs/$name.log")
     done
 }
 
@@ -138,6 +139,14 @@ step "sanitizer build" env CC=clang-14 CXX=clang++-14 DECANT_BUILD_DIR="$sanitiz
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DDECANT_BEAST_UNIT_FLAGS=-O0
 step "sanitizer suite" sanitized_suite
 step "fuzz" env DECANT_FUZZ_BUILD_DIR="$sanitize" DECANT_FUZZ_PARALLEL="$jobs" bash "$root/scripts/fuzz.sh" 30
+
+# A lane's output is shown long before the end, and only the end of a CI log may be read: each
+# failed lane's failures are repeated here, just above the table.
+for log in "${failed_logs[@]}"; do
+    echo
+    echo "== failures in $(basename "$log")"
+    grep -E -A8 ': Failure$|\[  FAILED  \]|FAILED|failed|contract broken' "$log" | head -n 120 || true
+done
 
 echo
 echo "== CI steps (wall seconds)"

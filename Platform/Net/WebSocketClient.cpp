@@ -62,17 +62,17 @@ namespace {
 
 constexpr std::size_t kReadPiece = 64 * 1024;
 
-// Undelivered events of every client, for WaitForPendingEvents.
+// Undelivered events of every client, for WaitForPendingEvents. A client's queue and this count
+// change under the queue's lock together (queue first, then this one): counted after the lock, an
+// event taken in between would leave the count one too high for good, and every later wait would
+// end at once.
 std::mutex g_pendingMutex;
 std::condition_variable g_pendingChanged;
 std::size_t g_pendingTotal = 0;
 
 void AddPending(std::size_t count) {
-    {
-        std::lock_guard lock(g_pendingMutex);
-        g_pendingTotal += count;
-    }
-    g_pendingChanged.notify_all();
+    std::lock_guard lock(g_pendingMutex);
+    g_pendingTotal += count;
 }
 
 void RemovePending(std::size_t count) {
@@ -197,8 +197,9 @@ private:
             std::lock_guard lock(_queueMutex);
             if (_abandoned) return;
             _queue.push_back(std::move(event));
+            AddPending(1);
         }
-        AddPending(1);
+        g_pendingChanged.notify_all();
     }
 
     // Ends the connection with an error, once.

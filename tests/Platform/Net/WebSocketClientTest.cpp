@@ -201,6 +201,30 @@ TEST_F(WebSocketClientFixture, DroppingTheClientInAHandlerStopsDeliveryAndCloses
     EXPECT_TRUE(peer.WaitForOpenConnections(0));
 }
 
+// The count of undelivered events is what a virtual-clock run waits on: one left behind by an
+// event taken while it was being queued would end every later wait at once.
+TEST_F(WebSocketClientFixture, EveryDeliveredEventLeavesTheUndeliveredCountAsItFoundIt) {
+    constexpr int kMessages = 400;
+    peer.SetResponder([](const std::string&) {
+        std::vector<PeerReply> replies;
+        for (int i = 0; i < kMessages; ++i) replies.push_back(PeerReply::Text("m" + std::to_string(i)));
+        return replies;
+    });
+    auto client = Connect(peer.Url());
+    ASSERT_TRUE(Pump(*client, [&] { return client->IsOpen(); }));
+    int messages = 0;
+    auto counter = client->OnMessage().Add([&](const std::string&) { ++messages; });
+    for (int round = 0; round < 10; ++round) {
+        const int expected = messages + kMessages;
+        client->Send("burst");
+        // Delivery races the network thread's queueing on purpose: no wait between dispatches.
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (messages < expected && std::chrono::steady_clock::now() < end) client->DispatchEvents();
+        ASSERT_EQ(messages, expected) << "round " << round;
+        EXPECT_FALSE(WebSocketClient::WaitForPendingEvents(0ms)) << "round " << round;
+    }
+}
+
 TEST(WebSocketUrl, AcceptsWssHostsPortsAndTargetsOnly) {
     struct Case {
         std::string url;

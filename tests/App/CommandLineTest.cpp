@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/ScopedDataDirectory.h"
+
 namespace {
 
 std::vector<std::string> Words(const std::string& p_line) {
@@ -116,8 +118,10 @@ TEST(CommandLine, ReadsGoodCommandLinesAsMeant) {
 }
 
 TEST(CommandLine, RefusesBadVariablesAndKeepsGoodOnes) {
-    const std::string folder = std::filesystem::temp_directory_path().string();
-    const std::string file = (std::filesystem::temp_directory_path() / "decant-command-line-test-file").string();
+    // A folder of this test's own: suites running side by side must not share the plain file.
+    const TestSupport::ScopedDataDirectory scratch;
+    const std::string folder = scratch.Path().string();
+    const std::string file = (scratch.Path() / "a-plain-file").string();
     { std::ofstream(file) << "x"; }
     const struct {
         const char* name;
@@ -143,7 +147,6 @@ TEST(CommandLine, RefusesBadVariablesAndKeepsGoodOnes) {
             EXPECT_NE(read.error.find(std::string(c.name) + "=" + c.value), std::string::npos) << read.error;
         }
     }
-    std::filesystem::remove(file);
 }
 
 TEST(CommandLine, TheHelpListsEveryOptionAndVariable) {

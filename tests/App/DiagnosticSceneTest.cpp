@@ -14,6 +14,7 @@
 #include "Platform/Runtime/HeadlessApp.h"
 #include "Scripts/Art/FlaskGeometry.h"
 #include "Scripts/Data/LocalDatabase.h"
+#include "Support/ScopedDataDirectory.h"
 
 using namespace Platform;
 using Demo::DiagnosticScene;
@@ -56,10 +57,10 @@ TEST(DiagnosticScene, AHeadlessFrameWritesAPngWithLiquidAndGlassWhereTheyBelong)
     DiagnosticScene::BuildShowcase();
     app.AdvanceFrames(3);
 
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "decant-screenshot-test.png";
+    const TestSupport::ScopedDataDirectory scratch;
+    const std::filesystem::path file = scratch.Path() / "screenshot.png";
     ASSERT_TRUE(view->SavePng(file));
     const auto bytes = ReadWholeFile(file);
-    std::filesystem::remove(file);
     ASSERT_TRUE(bytes);
     const auto image = DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     ASSERT_TRUE(image);

@@ -4,7 +4,8 @@
 #   scripts/extra-checks.sh
 #
 # - ThreadSanitizer (build-tsan/, unity, no benchmarks): the tests whose notifications cross threads
-#   (the ad network's worker, the executor, handles read off the main thread, the hint solver);
+#   (the start-up's workers, the ad network's worker, the executor, handles read off the main
+#   thread, the hint solver);
 # - Production (build-production/, Release, unity, -DDECANT_ENVIRONMENT=Production: assertions
 #   compiled out, the log passing exceptions only): the game builds, and three levels of headless
 #   autoplay exit 0 without the backend.
@@ -27,7 +28,7 @@ tsan() {
     DECANT_BUILD_DIR="$root/build-tsan" DECANT_JOBS="$jobs" "$root/scripts/build.sh" -DDECANT_TSAN=ON \
         -DDECANT_BUILD_BENCHMARKS=OFF -DDECANT_BUILD_LOAD_TOOL=OFF -DDECANT_UNITY_BUILD=ON &&
     DECANT_BACKEND_URL="wss://127.0.0.1:1/" TSAN_OPTIONS="halt_on_error=1" "$root/build-tsan/decant_tests" \
-        --gtest_filter='ObjectHandle*:BackgroundSolve*:Ads*:Simulated*:EventExecutor*:*RewardOrder*:*NextLevel*:*WithAds*:AdOverlay*:SoftClose*:Registry*'
+        --gtest_filter='BootPreparation*:ObjectHandle*:BackgroundSolve*:Ads*:Simulated*:EventExecutor*:*RewardOrder*:*NextLevel*:*WithAds*:AdOverlay*:SoftClose*:Registry*'
 }
 production() {
     local data

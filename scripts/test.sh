@@ -141,11 +141,14 @@ step "sanitizer suite" sanitized_suite
 step "fuzz" env DECANT_FUZZ_BUILD_DIR="$sanitize" DECANT_FUZZ_PARALLEL="$jobs" bash "$root/scripts/fuzz.sh" 30
 
 # A lane's output is shown long before the end, and only the end of a CI log may be read: each
-# failed lane's failures are repeated here, just above the table.
+# failed lane's failures are repeated here, just above the table. First gtest's failures with the
+# lines that explain them, then the verdict lines of gtest, the scripts and the page test (the
+# game's own log lines say "failed" often, so the plain word is not looked for).
 for log in "${failed_logs[@]}"; do
     echo
     echo "== failures in $(basename "$log")"
-    grep -E -A8 ': Failure$|\[  FAILED  \]|FAILED|failed|contract broken' "$log" | head -n 120 || true
+    { grep -E -A8 ': Failure$' "$log" | head -n 80 || true; }
+    { grep -E '\[  FAILED  \]|: FAIL|\] FAIL |FAILED|contract broken|^Error: ' "$log" | head -n 40 || true; }
 done
 
 echo

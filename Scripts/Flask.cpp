@@ -36,7 +36,6 @@ constexpr float kStopperDrop = 0.22f;
 constexpr float kStopperSeconds = 0.3f;
 // The refusal wobble: three swings about the mouth, dying away.
 constexpr float kShakeSeconds = 0.36f;
-constexpr float kShakeDegrees = 6.0f;
 constexpr float kShakeSwings = 3.0f;
 // Length of the stream object at scale 1 (from its top pivot to its bottom pivot).
 constexpr float kStreamLength = 1.14f;
@@ -247,7 +246,7 @@ void Flask::ShakeRefused() {
     _shake = Tween::Float(*this, 0.0f, 1.0f, kShakeSeconds,
                           [target](float p_t) {
                               if (Transform* t = target.get())
-                                  t->SetLocalRotationZ(kShakeDegrees * (1.0f - p_t) *
+                                  t->SetLocalRotationZ(kRefusalWobbleDegrees * (1.0f - p_t) *
                                                        std::sin(2.0f * Platform::kPi * kShakeSwings * p_t));
                           })
                  .SetEase(Ease::Linear)

@@ -102,6 +102,8 @@ public:
     // pivot only, so a lift, a slide or an entrance running meanwhile goes on untouched. A flask
     // being filled keeps still (its background hangs outside the pivot meanwhile).
     void ShakeRefused();
+    // The wobble's widest swing, in degrees.
+    static constexpr float kRefusalWobbleDegrees = 6.0f;
     bool IsShaking() const { return _shake.IsActive(); }
     // Entrance (grows in, ease out-cubic, after 0.12 s x p_delay) or exit (shrinks away, ease
     // in-back, after 0.05 s x p_delay) of the visual pivot, in place.

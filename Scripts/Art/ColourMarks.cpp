@@ -19,7 +19,9 @@ namespace {
 
 // A part shorter than this (in the flask's units) is a sliver on its way in or out: no room for a mark.
 constexpr float kMinPartHeightForMark = 0.6f * ColourMarkArt::kMarkSize;
-constexpr float kMaxTiltForMarks = 3.0f;  // degrees
+// Degrees. Wider than a refused pour's wobble, so the marks stay on through it; a pour's tilt
+// passes it within its first frames.
+constexpr float kMaxTiltForMarks = Flask::kRefusalWobbleDegrees + 1.0f;
 // The stream's mark hangs this far below the pouring mouth, once the stream is long enough.
 constexpr float kStreamMarkBelowTop = 0.16f;
 

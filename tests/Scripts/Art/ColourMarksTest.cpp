@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "Platform/Graphics/SpriteRenderer.h"
@@ -108,6 +110,23 @@ TEST_F(ColourMarksTest, ThePourStreamCarriesThePouredColoursMark) {
     EXPECT_TRUE(seen);
     app.AdvanceSeconds(2);
     EXPECT_LE(mark.color().a, 0.0f);
+}
+
+// A refused pour wobbles the glass: its marks stay on through every frame of it, on the glass's axis.
+TEST_F(ColourMarksTest, MarksStayOnThroughARefusalWobble) {
+    Flask* flask = Make({C::red, C::red, C::pink, C::none});
+    flask->ShakeRefused();
+    int frames = 0;
+    float widest = 0;
+    while (flask->IsShaking() && frames < 120) {
+        app.AdvanceFrames(1);
+        ++frames;
+        const float turned = std::fmod(std::fabs(flask->pivotParentTransform->localRotationZ()), 360.0f);
+        widest = std::max(widest, std::min(turned, 360.0f - turned));
+        for (int part = 0; part < 3; ++part) EXPECT_TRUE(Shown(flask, part).has_value()) << "frame " << frames << ", part " << part;
+    }
+    EXPECT_GT(widest, 3.0f);  // the wobble did swing the glass
+    EXPECT_EQ(Shown(flask, 2), ColourMarkArt::SymbolFor(C::pink));
 }
 
 // A pour first moves the flask's origin towards the receiver while the glass stays put: the

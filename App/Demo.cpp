@@ -1,7 +1,6 @@
 #include "Demo.h"
 
 #include <memory>
-#include <string>
 
 #include "DiagnosticScene.h"
 #include "Platform/Audio/SoundSynth.h"
@@ -15,16 +14,24 @@
 
 namespace Demo {
 
-int Run(const DemoOptions& options) {
-    DiagnosticScene::Register(options.grid > 0 ? options.grid : 18);
-    const std::string scene = options.grid > 0 ? "DiagnosticGrid" : "DiagnosticShowcase";
+namespace {
 
+// Scenes are registered in the runtime context of the app that loads them: one registered before
+// the app exists would stay in the context below it, out of the app's sight.
+void LoadDiagnosticScene(const DemoOptions& options) {
+    DiagnosticScene::Register(options.grid > 0 ? options.grid : 18);
+    Platform::SceneManager::LoadSceneImmediately(options.grid > 0 ? "DiagnosticGrid" : "DiagnosticShowcase");
+}
+
+}  // namespace
+
+int Run(const DemoOptions& options) {
     if (!options.screenshot.empty()) {
         Platform::HeadlessApp app(60.0);
         auto presentation = std::make_unique<Platform::HeadlessPresentation>(options.width, options.height);
         Platform::HeadlessPresentation* view = presentation.get();
         app.SetBackend(std::move(presentation));
-        Platform::SceneManager::LoadSceneImmediately(scene);
+        LoadDiagnosticScene(options);
         app.AdvanceFrames(options.frames);
         if (!view->SavePng(options.screenshot)) return 1;
         Platform::Log::Info("[Demo] Wrote " + options.screenshot);
@@ -38,7 +45,7 @@ int Run(const DemoOptions& options) {
     app.SetBackend(std::move(window));
     Platform::Application::SetTargetFrameRate(60);
     Platform::Application::SetScreenSleepAllowed(false);
-    Platform::SceneManager::LoadSceneImmediately(scene);
+    LoadDiagnosticScene(options);
     // A diagnostic of the drawing: every frame is drawn, so its cost shows at the full rate.
     const Platform::FrameDemand::Hold everyFrame;
     return app.Run();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "App/Demo.h"
 #include "App/DiagnosticScene.h"
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Graphics/ImageCodec.h"
@@ -114,4 +115,28 @@ TEST(DiagnosticScene, SdlSoftwareRendererDrawsTheSameFrameAsTheSoftwareRasterise
     }
     ASSERT_EQ(seen.size(), 2u);
     for (std::size_t i = 0; i < seen[0].size(); ++i) EXPECT_NEAR(seen[0][i], seen[1][i], 8) << "channel " << i;
+}
+
+// `decant --demo --screenshot`: the scene asked for is drawn, not an empty frame.
+TEST(DiagnosticScene, TheDemoScreenshotDrawsTheSceneAskedFor) {
+    const TestSupport::ScopedDataDirectory scratch;
+    for (const int grid : {0, 18}) {
+        DemoOptions options;
+        options.screenshot = (scratch.Path() / ("demo-" + std::to_string(grid) + ".png")).string();
+        options.frames = 3;
+        options.width = 270;
+        options.height = 480;
+        options.grid = grid;
+        ASSERT_EQ(Demo::Run(options), 0) << "grid " << grid;
+        const auto bytes = ReadWholeFile(options.screenshot);
+        ASSERT_TRUE(bytes) << "grid " << grid;
+        const auto image = DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+        ASSERT_TRUE(image) << "grid " << grid;
+        // The sky alone lights every pixel; glass and liquid add brighter ones.
+        int lit = 0;
+        for (std::size_t i = 0; i + 3 < image->rgba.size(); i += 4) {
+            if (image->rgba[i] + image->rgba[i + 1] + image->rgba[i + 2] > 24) ++lit;
+        }
+        EXPECT_GT(lit, image->width * image->height / 2) << "grid " << grid;
+    }
 }

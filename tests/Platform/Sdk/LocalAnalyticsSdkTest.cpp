@@ -157,6 +157,8 @@ TEST_F(LocalAnalyticsSdkTest, AnUncaughtExceptionIsRecordedAsFatal) {
     const ThreadsafeDeathTest death;
     EXPECT_DEATH(
         {
+            // The child dies before its fixture could remove its own data directory.
+            std::filesystem::remove_all(dir.Path());
             LocalAnalyticsSdk::Options options;
             options.folder = FatalReportFolder(::getppid());
             LocalAnalyticsSdk sdk(options);

@@ -112,7 +112,7 @@ TEST_F(ColourMarksTest, ThePourStreamCarriesThePouredColoursMark) {
     EXPECT_LE(mark.color().a, 0.0f);
 }
 
-// A refused pour wobbles the glass: its marks stay on through every frame of it, on the glass's axis.
+// A refused pour wobbles the glass: its marks stay on through every frame of it.
 TEST_F(ColourMarksTest, MarksStayOnThroughARefusalWobble) {
     Flask* flask = Make({C::red, C::red, C::pink, C::none});
     flask->ShakeRefused();
